@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tarnvex {
+
+using StateCode = std::uint64_t;
+
+// A Hilbert-space basis: the state codes of N sites, in ascending order.
+class Basis {
+public:
+    virtual ~Basis() = default;
+    virtual std::uint64_t size() const = 0;
+    virtual StateCode state(std::uint64_t index) const = 0;
+    virtual std::uint64_t index(StateCode code) const = 0;
+    virtual bool contains(StateCode code) const = 0;
+};
+
+}  // namespace tarnvex

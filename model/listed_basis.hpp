@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/basis.hpp"
+#include "model/sector.hpp"
+#include "model/state_list.hpp"
+
+namespace tarnvex {
+
+// A basis that keeps its enumerated codes; the concrete kinds only enumerate.
+class ListedBasis : public Basis {
+public:
+    std::uint64_t size() const override { return states_.size(); }
+    StateCode state(std::uint64_t index) const override { return states_.at(index); }
+    std::uint64_t index(StateCode code) const override { return states_.index_of(code); }
+    bool contains(StateCode code) const override { return states_.contains(code); }
+
+    std::int32_t nsites() const { return n_sites_; }
+    const Sector& sector() const { return sector_; }
+
+protected:
+    ListedBasis(std::int32_t n_sites, const Sector& sector) : n_sites_(n_sites), sector_(sector) {}
+    void set_states(std::vector<StateCode> codes) { states_ = StateList(std::move(codes)); }
+
+private:
+    std::int32_t n_sites_;
+    Sector sector_;
+    StateList states_;
+};
+
+// Refuses a site count outside [1, max_sites] with "<Kind>: N must satisfy 1 <= N <= <max>".
+std::int32_t checked_site_count(const char* kind, std::int32_t n_sites, std::int32_t max_sites);
+
+}  // namespace tarnvex

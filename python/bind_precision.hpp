@@ -1,0 +1,20 @@
+#pragma once
+
+// One registration template per precision set; every name it registers is
+// composed from the set's suffix, and the Hamiltonian and solvers also carry
+// the execution-space word.
+#include <string>
+
+#include "python/bindings.hpp"
+
+namespace tarnvex::python {
+
+template <class Real>
+void bind_hamiltonian_and_solvers(nb::module_& /*m*/, const std::string& /*space*/, const std::string& /*suffix*/) {}
+
+template <class Real>
+void bind_model_and_results(nb::module_& m, const std::string& suffix) {
+    bind_hamiltonian_and_solvers<Real>(m, "Serial", suffix);
+}
+
+}  // namespace tarnvex::python

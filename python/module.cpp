@@ -1,0 +1,41 @@
+// The extension's entry: a cached multi-phase module definition whose one
+// execution step fills the module with the precision-free classes and both
+// precision sets.
+#include <exception>
+
+#include "python/bindings.hpp"
+
+namespace {
+
+namespace nb = nanobind;
+
+int module_exec(PyObject* module) {
+    nb::detail::internals = NB_CALL(nb_module_init)(NB_DOMAIN_STR, module);
+    if (!nb::detail::internals) return -1;
+    try {
+        nb::module_ m = nb::borrow<nb::module_>(module);
+        tarnvex::python::bind_common(m);
+        tarnvex::python::bind_precision_fp32(m);
+        tarnvex::python::bind_precision_fp64(m);
+        return 0;
+    } catch (nb::python_error& e) {
+        e.restore();
+        nb::chain_error(PyExc_ImportError, "Encountered an error while initializing the extension.");
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_ImportError, e.what());
+    }
+    return -1;
+}
+
+PyObject* module_definition = nullptr;
+
+}  // namespace
+
+extern "C" NB_EXPORT PyObject* PyInit__tarnvex_cpp() {
+    nb::detail::init_singletons();
+    if (!nb::detail::nb_backend_init("_tarnvex_cpp")) return nullptr;
+    if (!module_definition)
+        module_definition = NB_CALL(module_new)("_tarnvex_cpp", nullptr, reinterpret_cast<void*>(module_exec),
+                                                NB_ABI_MINOR_TAG);
+    return module_definition;
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# One entry point for a fresh machine and for the edit-build-test loop:
+#   scripts/dev.sh setup   install system packages, the virtual environment and the build
+#   scripts/dev.sh run     setup, then the ground-state example
+#   scripts/dev.sh test    setup, then every C++ and Python test
+# Every step is skipped when its inputs have not changed, and the build is incremental.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VENV="$ROOT/.venv"
+BUILD_DIR="$ROOT/build/dev"
+APT_PACKAGES=(libtrilinos-kokkos-dev libgtest-dev)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+python_is_complete() {
+  python3 - <<'PY' 2>/dev/null
+import ensurepip, os, sysconfig
+raise SystemExit(0 if os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")) else 1)
+PY
+}
+
+install_system_packages() {
+  local missing=()
+  for package in "${APT_PACKAGES[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  if ! python_is_complete; then
+    missing+=(python3-venv python3-dev)
+  fi
+  if [ "${#missing[@]}" -gt 0 ]; then
+    as_root apt-get update -q
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+install_python_environment() {
+  local stamp="$VENV/.requirements.sha256"
+  local wanted
+  wanted="$(sha256sum "$ROOT/requirements-dev.txt" | cut -d' ' -f1) $(python3 -c 'import sys; print(sys.version)')"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+    return
+  fi
+  rm -rf "$VENV" "$BUILD_DIR"
+  python3 -m venv "$VENV"
+  "$VENV/bin/python" -m pip install -q --upgrade pip
+  "$VENV/bin/python" -m pip install -q -r "$ROOT/requirements-dev.txt"
+  echo "$wanted" > "$stamp"
+}
+
+build_and_install() {
+  "$VENV/bin/python" -m pip install -q --no-build-isolation --no-deps \
+    -C build-dir="$BUILD_DIR" \
+    -C cmake.define.TARNVEX_BUILD_TESTS=ON \
+    "$ROOT"
+}
+
+setup() {
+  install_system_packages
+  install_python_environment
+  build_and_install
+}
+
+run_tests() {
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+  (cd "$ROOT" && "$VENV/bin/python" -m pytest -q "$@")
+}
+
+case "${1:-}" in
+  setup) setup ;;
+  run) setup; shift; "$VENV/bin/python" "$ROOT/examples/ground_state.py" "$@" ;;
+  test) setup; shift; PATH="$VENV/bin:$PATH" run_tests "$@" ;;
+  *) echo "usage: $0 setup|run|test [args]" >&2; exit 2 ;;
+esac

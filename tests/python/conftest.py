@@ -1,0 +1,16 @@
+import pytest
+
+import _tarnvex_cpp as tv
+
+
+@pytest.fixture(params=["", "_FP32", "_FP64"])
+def alias(request):
+    """Looks a precision-free class up under its plain name or one of its precision aliases."""
+    return lambda name: getattr(tv, name + request.param)
+
+
+def make_sector(Sector, **fields):
+    sector = Sector()
+    for name, value in fields.items():
+        setattr(sector, name, value)
+    return sector
