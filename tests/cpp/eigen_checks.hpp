@@ -1,9 +1,12 @@
 // Checks of an eigen-decomposition that trust nothing but the matrix itself.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 namespace tarnvex::testing {
@@ -52,9 +55,25 @@ double orthonormality_error(const std::vector<std::vector<Scalar>>& vectors) {
     return largest;
 }
 
+// A generous multiple of the working precision's rounding at the given scale.
 template <class Real>
-bool is_ascending(const std::vector<Real>& values) {
-    return std::is_sorted(values.begin(), values.end());
+double rounding(double scale) {
+    return 64 * std::numeric_limits<Real>::epsilon() * scale;
+}
+
+// Eigenvalues ascending, every pair an eigenpair of a to rounding at the scale of
+// a (plus slack), the vectors orthonormal.
+template <class Scalar, class Real>
+void expect_eigenpairs(const DenseMatrix<Scalar>& a, const std::vector<Real>& values,
+                       const std::vector<std::vector<Scalar>>& vectors, double scale, double slack = 0) {
+    const auto n = a.size();
+    ASSERT_EQ(values.size(), n);
+    ASSERT_EQ(vectors.size(), n);
+    for (const auto& v : vectors) ASSERT_EQ(v.size(), n);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    const double root_n = std::sqrt(static_cast<double>(n));
+    EXPECT_LE(largest_residual(a, values, vectors), rounding<Real>(scale) * root_n + slack);
+    EXPECT_LE(orthonormality_error(vectors), rounding<Real>(root_n));
 }
 
 }  // namespace tarnvex::testing

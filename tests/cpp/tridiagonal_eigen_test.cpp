@@ -15,6 +15,7 @@ namespace tarnvex {
 namespace {
 
 using testing::DenseMatrix;
+using testing::rounding;
 
 struct Tridiagonal {
     std::string name;
@@ -95,29 +96,15 @@ double norm_bound(const std::vector<Real>& alphas, const std::vector<Real>& beta
 }
 
 template <class Real>
-double rounding(double scale) {
-    return 64 * std::numeric_limits<Real>::epsilon() * scale;
-}
-
-template <class Real>
 bool same_bits(const std::vector<Real>& a, const std::vector<Real>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Real)) == 0;
 }
 
-// Eigenvalues ascending, every pair an eigenpair to rounding (plus slack), the
-// vectors orthonormal.
 template <class Real>
 void expect_eigen_decomposition(const std::vector<Real>& alphas, const std::vector<Real>& betas,
                                 const TridiagonalEigenResult<Real>& result, double slack = 0) {
-    const auto n = alphas.size();
-    ASSERT_EQ(result.eigenvalues.size(), n);
-    ASSERT_EQ(result.eigenvectors.size(), n);
-    for (const auto& v : result.eigenvectors) ASSERT_EQ(v.size(), n);
-    EXPECT_TRUE(testing::is_ascending(result.eigenvalues));
-    const double scale = norm_bound(alphas, betas);
-    EXPECT_LE(testing::largest_residual(dense(alphas, betas), result.eigenvalues, result.eigenvectors),
-              rounding<Real>(scale) * std::sqrt(double(n)) + slack);
-    EXPECT_LE(testing::orthonormality_error(result.eigenvectors), rounding<Real>(std::sqrt(double(n))));
+    testing::expect_eigenpairs(dense(alphas, betas), result.eigenvalues, result.eigenvectors,
+                               norm_bound(alphas, betas), slack);
 }
 
 template <class Real>

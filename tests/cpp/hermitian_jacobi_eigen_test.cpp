@@ -1,0 +1,159 @@
+// The Jacobi solver against complex Hermitian matrices of known spectrum built
+// here as U diag U^H, and against the rules that decide whether it rotates at all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "solvers/hermitian_jacobi_eigen.hpp"
+#include "tests/cpp/eigen_checks.hpp"
+
+namespace tarnvex {
+namespace {
+
+using testing::DenseMatrix;
+using testing::expect_eigenpairs;
+using testing::rounding;
+using Cd = std::complex<double>;
+
+DenseMatrix<Cd> identity(int n) {
+    DenseMatrix<Cd> m(n, std::vector<Cd>(n, 0.0));
+    for (int i = 0; i < n; ++i) m[i][i] = 1.0;
+    return m;
+}
+
+// m times the Householder reflector I - 2 w w^H / (w^H w).
+void reflect_columns(DenseMatrix<Cd>& m, const std::vector<Cd>& w) {
+    double norm2 = 0;
+    for (const Cd& x : w) norm2 += std::norm(x);
+    for (auto& row : m) {
+        Cd projection = 0;
+        for (std::size_t j = 0; j < w.size(); ++j) projection += row[j] * w[j];
+        for (std::size_t j = 0; j < w.size(); ++j) row[j] -= 2.0 / norm2 * projection * std::conj(w[j]);
+    }
+}
+
+// A product of reflectors with random complex directions: unitary with no structure.
+DenseMatrix<Cd> random_unitary(int n, unsigned seed) {
+    std::mt19937_64 engine(seed);
+    std::normal_distribution<double> normal;
+    auto u = identity(n);
+    for (int reflection = 0; reflection < 3; ++reflection) {
+        std::vector<Cd> w(n);
+        for (Cd& x : w) x = Cd(normal(engine), normal(engine));
+        reflect_columns(u, w);
+    }
+    return u;
+}
+
+// U diag(spectrum) U^H, rounded to the working precision and made exactly Hermitian.
+template <class Real>
+DenseMatrix<Complex<Real>> hermitian_with_spectrum(const std::vector<double>& spectrum, unsigned seed) {
+    const int n = static_cast<int>(spectrum.size());
+    const auto u = random_unitary(n, seed);
+    DenseMatrix<Complex<Real>> a(n, std::vector<Complex<Real>>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) {
+            Cd entry = 0;
+            for (int k = 0; k < n; ++k) entry += u[i][k] * spectrum[k] * std::conj(u[j][k]);
+            a[i][j] = Complex<Real>(entry);
+            a[j][i] = std::conj(a[i][j]);
+        }
+    for (int i = 0; i < n; ++i) a[i][i].imag(0);
+    return a;
+}
+
+struct KnownSpectrum {
+    std::string name;
+    std::vector<double> ascending;
+};
+
+KnownSpectrum spread(int n) {
+    KnownSpectrum known{"spread n=" + std::to_string(n), {}};
+    for (int i = 0; i < n; ++i) known.ascending.push_back(-0.4 * n + i + 0.3 * std::sin(i));
+    return known;
+}
+
+template <class Real>
+class HermitianJacobiEigenTest : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(HermitianJacobiEigenTest, Precisions);
+
+// Orders 30 and 40 need several thousand rotations, far more than a fixed cap of 1000.
+TYPED_TEST(HermitianJacobiEigenTest, KnownSpectra) {
+    using Real = TypeParam;
+    const std::vector<KnownSpectrum> cases{
+        spread(2), spread(5), spread(12), spread(30), spread(40),
+        {"degenerate", {-2, -2, -2, -0.5, 1, 1, 3.25, 4}},
+    };
+    for (const auto& known : cases) {
+        SCOPED_TRACE(known.name);
+        const auto a = hermitian_with_spectrum<Real>(known.ascending, 7u + known.ascending.size());
+        const auto result = hermitian_jacobi_eigen(a);
+        const double scale = std::max(std::abs(known.ascending.front()), std::abs(known.ascending.back()));
+        expect_eigenpairs(a, result.eigenvalues, result.eigenvectors, scale);
+        for (std::size_t m = 0; m < known.ascending.size(); ++m)
+            EXPECT_NEAR(result.eigenvalues[m], known.ascending[m], rounding<Real>(scale)) << "m=" << m;
+    }
+}
+
+// (x, y; conj y, z) has the eigenvalues (x + z)/2 -+ sqrt(((x - z)/2)^2 + |y|^2).
+TYPED_TEST(HermitianJacobiEigenTest, TwoByTwoClosedForm) {
+    using Real = TypeParam;
+    using C = Complex<Real>;
+    struct Case {
+        std::string name;
+        Real x, z;
+        C y;
+    };
+    const std::vector<Case> cases{
+        {"equal diagonal", 1, 1, C(0, 0.5)},
+        {"falling diagonal", 3, -1, C(0.6, -0.8)},
+        {"rising diagonal", -1, 3, C(-0.25, 2)},
+        {"real coupling", 0.5, 0.75, C(-1, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DenseMatrix<C> a{{C(c.x), c.y}, {std::conj(c.y), C(c.z)}};
+        const auto result = hermitian_jacobi_eigen(a);
+        expect_eigenpairs(a, result.eigenvalues, result.eigenvectors, 4.0);
+        const double mean = (double(c.x) + c.z) / 2, half_gap = (double(c.x) - c.z) / 2;
+        const double radius = std::sqrt(half_gap * half_gap + std::norm(std::complex<double>(c.y)));
+        EXPECT_NEAR(result.eigenvalues[0], mean - radius, rounding<Real>(4.0));
+        EXPECT_NEAR(result.eigenvalues[1], mean + radius, rounding<Real>(4.0));
+    }
+}
+
+// Off-diagonal moduli below 10 eps leave the matrix as it is; exactly 10 eps rotates.
+TYPED_TEST(HermitianJacobiEigenTest, RotatesOnlyFromTheStopThreshold) {
+    using Real = TypeParam;
+    using C = Complex<Real>;
+    const Real tau = 10 * std::numeric_limits<Real>::epsilon();
+    const auto matrix = [](C coupling) {
+        // Imaginary parts on the diagonal are carried but decide nothing.
+        return DenseMatrix<C>{{C(2, 0.25), coupling, C(0)}, {std::conj(coupling), C(-1, -0.5), C(0)},
+                              {C(0), C(0), C(0.5, 1)}};
+    };
+    const auto below = hermitian_jacobi_eigen(matrix(C(0.6f * tau, 0.6f * tau)));
+    EXPECT_EQ(below.eigenvalues, (std::vector<Real>{-1, 0.5, 2}));
+    EXPECT_EQ(below.eigenvectors, (DenseMatrix<C>{{C(0), C(1), C(0)}, {C(0), C(0), C(1)}, {C(1), C(0), C(0)}}));
+    const auto at = hermitian_jacobi_eigen(matrix(C(0, tau)));
+    EXPECT_NE(at.eigenvectors[0][0], C(0));
+    EXPECT_NE(at.eigenvectors[2][1], C(0));
+}
+
+TYPED_TEST(HermitianJacobiEigenTest, OrderBelowTwo) {
+    using Real = TypeParam;
+    using C = Complex<Real>;
+    const auto empty = hermitian_jacobi_eigen(DenseMatrix<C>{});
+    EXPECT_TRUE(empty.eigenvalues.empty());
+    EXPECT_TRUE(empty.eigenvectors.empty());
+    const auto single = hermitian_jacobi_eigen(DenseMatrix<C>{{C(-3.5, 0.125)}});
+    EXPECT_EQ(single.eigenvalues, std::vector<Real>{-3.5});
+    EXPECT_EQ(single.eigenvectors, DenseMatrix<C>{{C(1)}});
+}
+
+}  // namespace
+}  // namespace tarnvex
