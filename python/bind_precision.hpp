@@ -5,6 +5,7 @@
 // the execution-space word.
 #include <string>
 
+#include "python/bind_model_classes.hpp"
 #include "python/bindings.hpp"
 
 namespace tarnvex::python {
@@ -14,6 +15,7 @@ void bind_hamiltonian_and_solvers(nb::module_& /*m*/, const std::string& /*space
 
 template <class Real>
 void bind_model_and_results(nb::module_& m, const std::string& suffix) {
+    bind_model_classes<Real>(m, suffix);
     bind_hamiltonian_and_solvers<Real>(m, "Serial", suffix);
 }
 
