@@ -13,6 +13,7 @@ public:
     StateCode state(std::uint64_t index) const override { return states_.at(index); }
     std::uint64_t index(StateCode code) const override { return states_.index_of(code); }
     bool contains(StateCode code) const override { return states_.contains(code); }
+    std::uint64_t find(StateCode code) const override { return states_.find(code); }
 
     std::int32_t nsites() const { return n_sites_; }
     const Sector& sector() const { return sector_; }

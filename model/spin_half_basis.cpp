@@ -40,4 +40,9 @@ bool SpinHalfBasis::contains(StateCode code) const {
     return listed() ? ListedBasis::contains(code) : code < full_size();
 }
 
+std::uint64_t SpinHalfBasis::find(StateCode code) const {
+    if (listed()) return ListedBasis::find(code);
+    return code < full_size() ? code : not_found;
+}
+
 }  // namespace tarnvex

@@ -13,6 +13,7 @@ public:
     StateCode state(std::uint64_t index) const override;
     std::uint64_t index(StateCode code) const override;
     bool contains(StateCode code) const override;
+    std::uint64_t find(StateCode code) const override;
 
 private:
     bool listed() const { return sector().use_sz; }
