@@ -5,13 +5,16 @@
 // the execution-space word.
 #include <string>
 
+#include "python/bind_hamiltonian.hpp"
 #include "python/bind_model_classes.hpp"
 #include "python/bindings.hpp"
 
 namespace tarnvex::python {
 
 template <class Real>
-void bind_hamiltonian_and_solvers(nb::module_& /*m*/, const std::string& /*space*/, const std::string& /*suffix*/) {}
+void bind_hamiltonian_and_solvers(nb::module_& m, const std::string& space, const std::string& suffix) {
+    bind_hamiltonian<Real>(m, space, suffix);
+}
 
 template <class Real>
 void bind_model_and_results(nb::module_& m, const std::string& suffix) {

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <Kokkos_Core.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "hamiltonian/complex_vector.hpp"
+#include "hamiltonian/assemble_csr.hpp"
+#include "hamiltonian/device.hpp"
+#include "hamiltonian/kokkos_runtime.hpp"
+
+namespace tarnvex {
+
+// The one operator type of the library: the Hamiltonian, every observable and
+// every operator a solver applies. The matrix is assembled once and stored in
+// compressed rows; it holds the adjoint of the operator sum (see CsrAssembly).
+// Copies share the views, the basis and the site.
+template <class Real, class ExecutionSpace>
+class MatrixFreeHamiltonian {
+public:
+    using Value = Kokkos::complex<Real>;
+    using Vector = ComplexVector<Real>;
+    using Index = Kokkos::View<std::uint64_t*, Kokkos::HostSpace>;
+
+    MatrixFreeHamiltonian(std::shared_ptr<Basis> basis, std::shared_ptr<Site<Real>> site,
+                          const OpSum<Real>& ops, Device device)
+        : device_(device), basis_(std::move(basis)), site_(std::move(site)), ops_(ops) {
+        ensure_kokkos_initialized(device_);
+        dimension_ = basis_->size();
+        store(assemble_csr(*basis_, *site_, ops_.terms()));
+    }
+
+    // y = M x over the first D elements; both views must hold at least D and not overlap.
+    void apply(const Vector& x, const Vector& y) const {
+        if (x.extent(0) < dimension_ || y.extent(0) < dimension_)
+            throw std::invalid_argument("MatrixFreeHamiltonian::apply: vector shorter than the dimension");
+        const Index offsets = row_offsets_;
+        const Index cols = col_indices_;
+        const Vector vals = values_;
+        Kokkos::parallel_for(
+            "tarnvex::H_apply", Kokkos::RangePolicy<ExecutionSpace, Kokkos::IndexType<std::uint64_t>>(0, dimension_),
+            KOKKOS_LAMBDA(const std::uint64_t row) {
+                Value sum(0, 0);
+                for (std::uint64_t k = offsets(row); k < offsets(row + 1); ++k) sum += vals(k) * x(cols(k));
+                y(row) = sum;
+            });
+    }
+
+    // y = M x for host arrays of D elements, through scratch views kept for the next call.
+    void apply_host(const Value* x, Value* y) {
+        if (dimension_ == 0) return;
+        if (scratch_x_.extent(0) != dimension_ || scratch_y_.extent(0) != dimension_) {
+            scratch_x_ = Vector("scratch_x", dimension_);
+            scratch_y_ = Vector("scratch_y", dimension_);
+        }
+        const ExecutionSpace space;
+        Kokkos::deep_copy(space, scratch_x_, unmanaged(x));
+        apply(scratch_x_, scratch_y_);
+        Kokkos::deep_copy(space, unmanaged(y), scratch_y_);
+    }
+
+    HostVector<Real> diagonal() const {
+        HostVector<Real> host(diagonal_.extent(0), Value(0, 0));
+        Kokkos::deep_copy(Kokkos::View<Value*, Kokkos::HostSpace, Kokkos::MemoryUnmanaged>(host.data(), host.size()),
+                          diagonal_);
+        return host;
+    }
+
+    std::uint64_t dimension() const { return dimension_; }
+    std::uint64_t stored_entries() const { return col_indices_.extent(0); }
+    const Vector& diagonal_view() const { return diagonal_; }
+    const Device& device() const { return device_; }
+
+private:
+    template <class T>
+    static auto unmanaged(T* data, std::uint64_t n) {
+        return Kokkos::View<std::remove_const_t<T>*, Kokkos::HostSpace, Kokkos::MemoryUnmanaged>(
+            const_cast<std::remove_const_t<T>*>(data), n);
+    }
+    template <class T>
+    auto unmanaged(T* data) const {
+        return unmanaged(data, dimension_);
+    }
+
+    template <class Element>
+    static Kokkos::View<Element*, Kokkos::HostSpace> labelled_copy(const char* label, std::vector<Element>& host) {
+        Kokkos::View<Element*, Kokkos::HostSpace> view(std::string(label), host.size());
+        Kokkos::deep_copy(ExecutionSpace(), view, unmanaged(host.data(), host.size()));
+        std::vector<Element>().swap(host);
+        return view;
+    }
+
+    void store(HostCsr<Real> csr) {
+        row_offsets_ = labelled_copy("tarnvex::row_offsets", csr.row_offsets);
+        col_indices_ = labelled_copy("tarnvex::col_indices", csr.col_indices);
+        values_ = labelled_copy("tarnvex::values", csr.values);
+        diagonal_ = labelled_copy("tarnvex::diagonal", csr.diagonal);
+    }
+
+    Device device_;
+    std::uint64_t dimension_ = 0;
+    Index row_offsets_;
+    Index col_indices_;
+    Vector values_;
+    Vector diagonal_;
+    Vector scratch_x_;
+    Vector scratch_y_;
+    std::shared_ptr<Basis> basis_;
+    std::shared_ptr<Site<Real>> site_;
+    OpSum<Real> ops_;
+};
+
+namespace fp32 {
+template <class ExecutionSpace>
+using MatrixFreeHamiltonian = tarnvex::MatrixFreeHamiltonian<Real, ExecutionSpace>;
+}
+namespace fp64 {
+template <class ExecutionSpace>
+using MatrixFreeHamiltonian = tarnvex::MatrixFreeHamiltonian<Real, ExecutionSpace>;
+}
+
+}  // namespace tarnvex

@@ -1,0 +1,54 @@
+#pragma once
+
+// Vectors leave the library as one-dimensional numpy arrays that own the
+// vector's buffer through a capsule (moved, never copied); array arguments
+// arrive as read-only C-contiguous CPU arrays of the set's element type.
+#include <nanobind/ndarray.h>
+
+#include <Kokkos_Complex.hpp>
+
+#include <complex>
+#include <vector>
+
+#include "python/bindings.hpp"
+
+namespace tarnvex::python {
+
+template <class Real>
+using ComplexArrayArgument = nb::ndarray<const std::complex<Real>, nb::shape<-1>, nb::c_contig, nb::device::cpu>;
+
+template <class Real>
+using RealArrayArgument = nb::ndarray<const Real, nb::shape<-1>, nb::c_contig, nb::device::cpu>;
+
+template <class Element>
+using NumpyArray = nb::ndarray<nb::numpy, Element, nb::shape<-1>>;
+
+namespace detail {
+
+template <class Exported, class Stored>
+NumpyArray<Exported> to_numpy(std::vector<Stored>& vector) {
+    static_assert(sizeof(Exported) == sizeof(Stored), "exported and stored elements must share their layout");
+    auto* owned = new std::vector<Stored>(std::move(vector));
+    nb::capsule owner(owned, [](void* p) noexcept { delete static_cast<std::vector<Stored>*>(p); });
+    return NumpyArray<Exported>(reinterpret_cast<Exported*>(owned->data()), {owned->size()}, owner);
+}
+
+}  // namespace detail
+
+template <class Real>
+NumpyArray<std::complex<Real>> to_numpy_complex(std::vector<Kokkos::complex<Real>>& vector) {
+    return detail::to_numpy<std::complex<Real>>(vector);
+}
+
+template <class Real>
+NumpyArray<Real> to_numpy_real(std::vector<Real>& vector) {
+    return detail::to_numpy<Real>(vector);
+}
+
+// The elements of a complex array argument, in the library's complex type.
+template <class Real>
+const Kokkos::complex<Real>* elements(const ComplexArrayArgument<Real>& array) {
+    return reinterpret_cast<const Kokkos::complex<Real>*>(array.data());
+}
+
+}  // namespace tarnvex::python
