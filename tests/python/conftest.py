@@ -9,6 +9,12 @@ def alias(request):
     return lambda name: getattr(tv, name + request.param)
 
 
+@pytest.fixture(params=["_FP64", "_FP32"])
+def suffix(request):
+    """The suffix of one precision set."""
+    return request.param
+
+
 def make_sector(Sector, **fields):
     sector = Sector()
     for name, value in fields.items():

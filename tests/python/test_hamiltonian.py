@@ -9,39 +9,7 @@ import pytest
 import _tarnvex_cpp as tv
 import dense_models as dm
 from conftest import make_sector
-
-PRECISIONS = {"_FP64": (np.complex128, 1e-12), "_FP32": (np.complex64, 2e-6)}
-
-
-@pytest.fixture(params=list(PRECISIONS))
-def suffix(request):
-    return request.param
-
-
-def cls(name, suffix):
-    return getattr(tv, name + suffix)
-
-
-def hamiltonian(basis, site, terms, suffix):
-    ops = cls("OpSum", suffix)()
-    for coeff, factors in terms:
-        flat = tuple(x for factor in factors for x in factor)
-        if factors:
-            ops += (coeff,) + flat
-        else:
-            term = cls("OperatorTerm", suffix)()
-            term.coeff = coeff
-            ops.add_term(term)
-    return cls("MatrixFreeHamiltonianSerial", suffix)(basis, site, ops)
-
-
-def read_matrix(h, suffix):
-    """Column j of the stored matrix is apply(e_j)."""
-    dtype = PRECISIONS[suffix][0]
-    d = h.dimension()
-    columns = [h.apply(np.eye(d, dtype=dtype)[j]) for j in range(d)]
-    return np.array(columns).T if d else np.zeros((0, 0), dtype=dtype)
-
+from model_builders import PRECISIONS, cls, hamiltonian, read_matrix
 
 def basis_states(basis):
     return [basis.state(i) for i in range(basis.size())]
