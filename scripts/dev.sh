@@ -64,6 +64,7 @@ setup() {
 }
 
 run_tests() {
+  export TARNVEX_KOKKOS_TOOL="$BUILD_DIR/tests/kokkos_tool/libtarnvex_kokkos_tool.so"
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
   (cd "$ROOT" && "$VENV/bin/python" -m pytest -q "$@")
 }
