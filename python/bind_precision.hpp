@@ -6,6 +6,7 @@
 #include <string>
 
 #include "python/bind_hamiltonian.hpp"
+#include "python/bind_lanczos.hpp"
 #include "python/bind_model_classes.hpp"
 #include "python/bindings.hpp"
 
@@ -14,6 +15,8 @@ namespace tarnvex::python {
 template <class Real>
 void bind_hamiltonian_and_solvers(nb::module_& m, const std::string& space, const std::string& suffix) {
     bind_hamiltonian<Real>(m, space, suffix);
+    bind_lanczos_ground_state<Real>(m, space, suffix);
+    bind_lanczos_two_pass<Real>(m, space, suffix);
 }
 
 template <class Real>
