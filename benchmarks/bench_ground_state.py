@@ -1,5 +1,6 @@
 """Ground state of the periodic Heisenberg ring at Sz = 0: one-pass and two-pass Lanczos of the
-library against scipy.sparse.linalg.eigsh on the same matrix, built here with numpy.
+library (on the ring of examples/ground_state.py) against scipy.sparse.linalg.eigsh on the same
+matrix, built here with numpy.
 
     .venv/bin/python benchmarks/bench_ground_state.py [L ...]     (L = 20 22 24 by default)
 
@@ -54,22 +55,15 @@ def library_child(length, function):
 
     import _tarnvex_cpp as tv
 
+    sys.path.insert(0, str(ROOT / "examples"))
+    from ground_state import heisenberg_ring
+
     before = status("VmRSS:")
-    sector = tv.Sector()
-    sector.use_sz = True
-    ops = tv.OpSum_FP64()
-    for i in range(length):
-        j = (i + 1) % length
-        ops += (1.0, "Sz", i, "Sz", j)
-        ops += (0.5, "Sp", i, "Sm", j)
-        ops += (0.5, "Sm", i, "Sp", j)
-    start = time.perf_counter()
-    h = tv.MatrixFreeHamiltonianSerial_FP64(tv.SpinHalfBasis(length, sector), tv.SpinHalfSite_FP64(), ops)
-    build = time.perf_counter() - start
+    h = heisenberg_ring(length)
     matrix = status("VmRSS:") - before
     products_before = count_products()
     energy, seconds, peak = measured(lambda: getattr(tv, function)(h)[0])
-    return dict(dimension=h.dimension(), build=build, matrix=matrix, energy=energy, seconds=seconds, peak=peak,
+    return dict(dimension=h.dimension(), matrix=matrix, energy=energy, seconds=seconds, peak=peak,
                 products=count_products() - products_before)
 
 
@@ -112,9 +106,7 @@ def eigsh_child(length, tol):
     from scipy.sparse.linalg import LinearOperator, eigsh
 
     before = status("VmRSS:")
-    start = time.perf_counter()
     m = ring_matrix(length)
-    build = time.perf_counter() - start
     matrix = status("VmRSS:") - before
     products = [0]
 
@@ -124,7 +116,7 @@ def eigsh_child(length, tol):
 
     operator = LinearOperator(m.shape, matvec=matvec, dtype=m.dtype)
     energy, seconds, peak = measured(lambda: float(eigsh(operator, k=1, which="SA", tol=tol)[0][0]))
-    return dict(dimension=m.shape[0], build=build, matrix=matrix, energy=energy, seconds=seconds, peak=peak,
+    return dict(dimension=m.shape[0], matrix=matrix, energy=energy, seconds=seconds, peak=peak,
                 products=products[0])
 
 

@@ -28,7 +28,7 @@ def main():
     energy, _ = tv.lanczos_ground_state_Serial_FP64(h)
     elapsed = time.perf_counter() - start
     print(f"Heisenberg ring L = {length}, Sz = 0: dimension {h.dimension():,d}, "
-          f"ground-state energy {energy:.12f} ({energy / length:.12f} per site), {elapsed:.2f} s")
+          f"ground-state energy {energy:.12f}, {elapsed:.2f} s")
 
 
 if __name__ == "__main__":

@@ -1,3 +1,9 @@
+import os
+
+# The reference matrices are small: BLAS threads only contend with each other, and on a
+# busy machine they made the suite several times slower. Must be set before numpy loads.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+
 import pytest
 
 import _tarnvex_cpp as tv

@@ -31,7 +31,7 @@ def hopping(t, create, annihilate, i, j):
     return hermitian_pairs(t, [(annihilate, j), (create, i)], [(annihilate, i), (create, j)])
 
 
-def spin_exchange(rng, n, bonds):
+def spin_exchange(rng, bonds):
     terms = []
     for i, j in bonds:
         jz, jxy = rng.uniform(0.5, 1.5, size=2)
@@ -50,15 +50,15 @@ def chain(n):
 
 
 def spin_half_fields(rng):
-    terms = spin_exchange(rng, 7, chain(7))
+    terms = spin_exchange(rng, chain(7))
     for i in range(7):
         terms += [(rng.uniform(-0.4, 0.4), [("Sx", i)]), (rng.uniform(-0.4, 0.4), [("Sy", i)]),
                   (rng.uniform(-0.4, 0.4), [("Sz", i)])]
     return terms
 
 
-def spin_s_chain(rng, n, spin):
-    terms = spin_exchange(rng, n, chain(n))
+def spin_s_chain(rng, n):
+    terms = spin_exchange(rng, chain(n))
     terms += [(rng.uniform(-0.3, 0.3), [("Sz", i), ("Sz", i)]) for i in range(n)]  # single-ion anisotropy
     return terms + [(rng.uniform(-0.2, 0.2), [("Sz", i)]) for i in range(n)]
 
@@ -90,9 +90,9 @@ MODELS = {
     "spin-1/2 in fields": (lambda: tv.SpinHalfBasis(7), ("SpinHalfSite",), dm.spin_half_ops(7), 2**7,
                            spin_half_fields),
     "spin-1 chain": (lambda: tv.SpinSBasis(5, 1.0, sector(use_sz=True, sz2=0)), ("SpinSSite", 1.0),
-                     dm.spin_s_ops(5, 1.0), 3**5, lambda rng: spin_s_chain(rng, 5, 1.0)),
+                     dm.spin_s_ops(5, 1.0), 3**5, lambda rng: spin_s_chain(rng, 5)),
     "spin-3/2 chain": (lambda: tv.SpinSBasis(3, 1.5), ("SpinSSite", 1.5), dm.spin_s_ops(3, 1.5), 4**3,
-                       lambda rng: spin_s_chain(rng, 3, 1.5)),
+                       lambda rng: spin_s_chain(rng, 3)),
     "spinless fermions": (lambda: tv.FermionBasis(8, sector(use_n=True, n=4)), ("FermionSite",),
                           dm.fermion_ops(8), 2**8, spinless_fermions),
     "hubbard": (lambda: tv.HubbardBasis(4, sector(use_nup=True, nup=2, use_ndn=True, ndn=2)), ("HubbardSite",),
