@@ -5,8 +5,11 @@
 // the execution-space word.
 #include <string>
 
+#include "python/bind_dynamics_results.hpp"
+#include "python/bind_dynamics_solvers.hpp"
 #include "python/bind_hamiltonian.hpp"
 #include "python/bind_model_classes.hpp"
+#include "python/bind_module_functions.hpp"
 #include "python/bindings.hpp"
 
 namespace tarnvex::python {
@@ -14,12 +17,22 @@ namespace tarnvex::python {
 template <class Real>
 void bind_hamiltonian_and_solvers(nb::module_& m, const std::string& space, const std::string& suffix) {
     bind_hamiltonian<Real>(m, space, suffix);
+    bind_davidson_lowest<Real>(m, space, suffix);
+    bind_time_evolve<Real>(m, space, suffix);
+    bind_correction_vector_spectral<Real>(m, space, suffix);
 }
 
 template <class Real>
 void bind_model_and_results(nb::module_& m, const std::string& suffix) {
     bind_model_classes<Real>(m, suffix);
+    bind_correction_vector_result<Real>(m, suffix);
+    bind_davidson_result<Real>(m, suffix);
+    bind_real_time_result<Real>(m, suffix);
+    bind_evaluate_spectral_function<Real>(m, suffix);
     bind_hamiltonian_and_solvers<Real>(m, "Serial", suffix);
+    bind_initialize(m, suffix);
+    bind_backend(m, suffix);
+    bind_is_gpu_build(m, suffix);
 }
 
 }  // namespace tarnvex::python
