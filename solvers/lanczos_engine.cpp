@@ -1,0 +1,209 @@
+#include "solvers/lanczos_engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hamiltonian/vector_kernels.hpp"
+#include "solvers/lanczos_start_vector.hpp"
+#include "solvers/tridiagonal_eigen.hpp"
+
+namespace tarnvex {
+
+namespace {
+
+template <class Real>
+using SerialHamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
+
+template <class Real>
+using StoredVectors = std::vector<ComplexVector<Real>>;
+
+template <class Real>
+ComplexVector<Real> uninitialised_vector(const std::string& label, std::uint64_t dim) {
+    return ComplexVector<Real>(Kokkos::view_alloc(Kokkos::WithoutInitializing, label), dim);
+}
+
+template <class Real>
+ComplexVector<Real> copy_of(const ComplexVector<Real>& v, const std::string& label) {
+    auto copy = uninitialised_vector<Real>(label, v.extent(0));
+    Kokkos::deep_copy(Kokkos::Serial(), copy, v);
+    return copy;
+}
+
+template <class Real>
+Kokkos::complex<Real> real_scalar(Real x) {
+    return {x, Real(0)};
+}
+
+// The three working vectors of the recursion. Both passes of the two-pass
+// solver step through the same member functions, which is what makes the
+// rebuilt vectors equal to the first ones bit for bit.
+template <class Real>
+struct Recursion {
+    ComplexVector<Real> v_prev, v_curr, w;
+
+    explicit Recursion(std::uint64_t dim)
+        : v_prev(uninitialised_vector<Real>("v_prev", dim)),
+          v_curr(uninitialised_vector<Real>("v_curr", dim)),
+          w(uninitialised_vector<Real>("w", dim)) {}
+
+    // w = H v_curr - alpha v_curr - previous_beta v_prev; no previous beta at the first step.
+    void remove_known_directions(Real alpha, const Real* previous_beta) const {
+        axpy(real_scalar(-alpha), v_curr, w);
+        if (previous_beta) axpy(real_scalar(-*previous_beta), v_prev, w);
+    }
+
+    void advance(Real beta) const {
+        Kokkos::deep_copy(Kokkos::Serial(), v_prev, v_curr);
+        Kokkos::deep_copy(Kokkos::Serial(), v_curr, w);
+        scal(Real(1) / beta, v_curr);
+    }
+};
+
+// Converged when two consecutive tested energies differ by less than tol.
+template <class Real>
+class EnergyTest {
+public:
+    explicit EnergyTest(const LanczosPolicy<Real>& policy)
+        : first_(policy.min_iter_before_check), every_(std::max<std::int32_t>(1, policy.check_every)),
+          tol_(policy.tol) {}
+
+    // Runs only at the due steps k, on the leading k by k matrix.
+    bool converged(const std::vector<Real>& alphas, const std::vector<Real>& betas, std::int32_t k) {
+        if (k < first_ || k % every_ != 0) return false;
+        const Real energy = tridiagonal_eigenvalues(alphas, betas, k).front();
+        if (tested_ && std::abs(energy - last_) < tol_) return true;
+        tested_ = true;
+        last_ = energy;
+        return false;
+    }
+
+private:
+    std::int32_t first_;
+    std::int32_t every_;  // a spacing below 1 has no meaning; it tests at every step like 1
+    Real tol_;
+    bool tested_ = false;
+    Real last_ = 0;
+};
+
+template <class Real>
+void refuse_excited_states(const LanczosPolicy<Real>& policy) {
+    if (policy.n_eig > 1)
+        throw std::invalid_argument(
+            "Selected Lanczos policy only supports ground-state calculations (n_eig = 1). Use policy::OnePass_DKGS "
+            "for an arbitrary number of low energy states.");
+}
+
+// The coefficients of the run, and its energy from the eigenvalues alone.
+// stored, when given, receives a copy of each Lanczos vector.
+template <class Real>
+LanczosResult<Real> first_pass(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy,
+                               StoredVectors<Real>* stored) {
+    LanczosResult<Real> result;
+    const std::uint64_t dim = H.dimension();
+    if (dim == 0) return result;
+    refuse_excited_states(policy);
+    Recursion<Real> r(dim);
+    if (stored) stored->reserve(static_cast<std::size_t>(policy.max_iter));
+    load_checked_start_vector(policy, r.v_curr);
+    fill_zero(r.v_prev);
+    auto& alphas = result.alphas;
+    auto& betas = result.betas;
+    alphas.reserve(static_cast<std::size_t>(policy.max_iter));
+    betas.reserve(static_cast<std::size_t>(policy.max_iter));
+
+    const Real breakdown =
+        policy.breakdown_tol > 0 ? policy.breakdown_tol : 4 * std::numeric_limits<Real>::epsilon();
+    const auto dimension = static_cast<std::int32_t>(dim);
+    const std::int32_t m = std::min(policy.max_iter, dimension);
+    EnergyTest<Real> energy_test(policy);
+    std::int32_t k = 0;
+    while (k < m) {
+        if (stored) stored->push_back(copy_of(r.v_curr, "basis_v"));
+        H.apply(r.v_curr, r.w);
+        const Real alpha = dot(r.v_curr, r.w).real();
+        alphas.push_back(alpha);
+        r.remove_known_directions(alpha, k > 0 ? &betas.back() : nullptr);
+        const Real beta = std::sqrt(dot(r.w, r.w).real());
+        ++k;
+        result.converged = beta < breakdown || k == dimension;
+        if (result.converged || k == m) break;
+        betas.push_back(beta);
+        r.advance(beta);
+        result.converged = energy_test.converged(alphas, betas, k);
+        if (result.converged) break;
+    }
+    result.iterations = k;
+    const auto eigenvalues = tridiagonal_eigenvalues(alphas, betas, k);
+    if (!eigenvalues.empty()) {
+        result.energy = eigenvalues.front();
+        result.eigenvalues = {result.energy};
+    }
+    return result;
+}
+
+// Components of the lowest Ritz vector in the Lanczos basis; empty when no step was taken.
+template <class Real>
+std::vector<Real> lowest_ritz_coefficients(const LanczosResult<Real>& result) {
+    auto eigen = tridiagonal_eigen(result.alphas, result.betas, result.iterations);
+    return eigen.eigenvectors.empty() ? std::vector<Real>() : std::move(eigen.eigenvectors.front());
+}
+
+template <class Real>
+void store_ritz_vector(const ComplexVector<Real>& ritz, LanczosResult<Real>& result) {
+    normalize(ritz);
+    result.eigenvector.assign(ritz.data(), ritz.data() + ritz.extent(0));
+    result.eigenvectors = {result.eigenvector};
+}
+
+}  // namespace
+
+template <class Real>
+LanczosResult<Real> lanczos_ground_state(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+    StoredVectors<Real> basis;
+    auto result = first_pass(H, policy, &basis);
+    if (!policy.want_vector || H.dimension() == 0) return result;
+    const auto y = lowest_ritz_coefficients(result);
+    ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
+    for (std::size_t l = 0; l < y.size(); ++l) axpy(real_scalar(y[l]), basis[l], ritz);
+    store_ritz_vector(ritz, result);
+    return result;
+}
+
+template <class Real>
+LanczosResult<Real> lanczos_two_pass(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+    auto result = first_pass<Real>(H, policy, nullptr);
+    if (!policy.want_vector || H.dimension() == 0) return result;
+    const auto y = lowest_ritz_coefficients(result);
+    ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
+    Recursion<Real> r(H.dimension());
+    load_start_vector(policy, r.v_curr);
+    fill_zero(r.v_prev);
+    const auto n = y.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        axpy(real_scalar(y[i]), r.v_curr, ritz);
+        if (i + 1 == n) break;
+        H.apply(r.v_curr, r.w);
+        r.remove_known_directions(result.alphas[i], i > 0 ? &result.betas[i - 1] : nullptr);
+        r.advance(result.betas[i]);
+    }
+    store_ritz_vector(ritz, result);
+    return result;
+}
+
+template <class Real>
+LanczosResult<Real> lanczos_coefficients(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+    return first_pass<Real>(H, policy, nullptr);
+}
+
+template LanczosResult<float> lanczos_ground_state(const SerialHamiltonian<float>&, const LanczosPolicy<float>&);
+template LanczosResult<double> lanczos_ground_state(const SerialHamiltonian<double>&, const LanczosPolicy<double>&);
+template LanczosResult<float> lanczos_two_pass(const SerialHamiltonian<float>&, const LanczosPolicy<float>&);
+template LanczosResult<double> lanczos_two_pass(const SerialHamiltonian<double>&, const LanczosPolicy<double>&);
+template LanczosResult<float> lanczos_coefficients(const SerialHamiltonian<float>&, const LanczosPolicy<float>&);
+template LanczosResult<double> lanczos_coefficients(const SerialHamiltonian<double>&, const LanczosPolicy<double>&);
+
+}  // namespace tarnvex
