@@ -11,6 +11,7 @@
 
 #include "python/bind_dynamics_results.hpp"
 #include "python/bind_hamiltonian.hpp"
+#include "solvers/continued_fraction.hpp"
 #include "solvers/correction_vector.hpp"
 #include "solvers/davidson.hpp"
 #include "solvers/time_evolution.hpp"
@@ -30,6 +31,19 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
     using namespace nb::literals;
     m.def(("davidson_lowest_" + space + suffix).c_str(), &davidson_lowest<Real>, "H"_a, "n_eig"_a = 1,
           "max_subspace"_a = 20, "tol"_a = 1e-8);
+}
+
+template <class Real>
+void bind_continued_fraction_coeffs(nb::module_& m, const std::string& space, const std::string& suffix) {
+    using namespace nb::literals;
+    m.def(
+        ("continued_fraction_coeffs_" + space + suffix).c_str(),
+        [](const SerialHamiltonian<Real>& h, const ComplexArrayArgument<Real>& phi0, std::int32_t n_iter) {
+            const auto state = state_argument(phi0, h, "phi0 vector size does not match Hamiltonian dimension");
+            auto result = continued_fraction_coeffs(h, state, n_iter);
+            return nb::make_tuple(to_numpy_real(result.alphas), to_numpy_real(result.betas), result.norm_phi0);
+        },
+        "H"_a, "phi0"_a, "n_iter"_a = 100);
 }
 
 template <class Real>

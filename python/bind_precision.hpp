@@ -18,6 +18,7 @@ template <class Real>
 void bind_hamiltonian_and_solvers(nb::module_& m, const std::string& space, const std::string& suffix) {
     bind_hamiltonian<Real>(m, space, suffix);
     bind_davidson_lowest<Real>(m, space, suffix);
+    bind_continued_fraction_coeffs<Real>(m, space, suffix);
     bind_time_evolve<Real>(m, space, suffix);
     bind_correction_vector_spectral<Real>(m, space, suffix);
 }

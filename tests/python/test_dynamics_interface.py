@@ -24,6 +24,7 @@ def signatures(s):
     return {
         f"davidson_lowest_Serial{s}": f"(H: {ham}, n_eig: int = 1, max_subspace: int = 20, tol: float = 1e-08) "
                                       f"-> _tarnvex_cpp.DavidsonResult{s}",
+        f"continued_fraction_coeffs_Serial{s}": f"(H: {ham}, phi0: {state}, n_iter: int = 100) -> tuple",
         f"time_evolve_Serial{s}": f"(H: {ham}, psi0: {state}, time_grid: collections.abc.Sequence[float], "
                                   f"observables: collections.abc.Sequence[{ham}] = [], n_steps: int = 30) "
                                   f"-> _tarnvex_cpp.RealTimeResult{s}",
@@ -61,6 +62,11 @@ def test_calls_and_their_failures(suffix):
         (lambda: f("davidson_lowest_Serial")(h, n_eig=1.0), (TypeError, None)),
         (lambda: f("davidson_lowest_Serial")(None), (TypeError, None)),
         (lambda: f("davidson_lowest_Serial")(other), (TypeError, None)),
+        (lambda: [getattr(x, "dtype", type(x)) for x in f("continued_fraction_coeffs_Serial")(h, phi)],
+         [REAL[s], REAL[s], float]),
+        (lambda: f("continued_fraction_coeffs_Serial")(h, phi[1:]),
+         (ValueError, "phi0 vector size does not match Hamiltonian dimension")),
+        (lambda: f("continued_fraction_coeffs_Serial")(h, phi, n_iter=2.0), (TypeError, None)),
         (lambda: type(f("time_evolve_Serial")(h, phi, [0.0, 1.0])).__name__, "RealTimeResult" + s),
         (lambda: f("time_evolve_Serial")(h, phi, [0.0], [other]), (TypeError, None)),
         (lambda: f("time_evolve_Serial")(h, phi, "01"), (TypeError, None)),

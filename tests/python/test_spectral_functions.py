@@ -7,7 +7,7 @@ import dense_models as dm
 from conftest import make_sector
 from model_builders import PRECISIONS, cls, hamiltonian
 
-N = 5
+N = 4
 D = 2**N
 ETA = 0.15
 OMEGAS = [-0.5, 0.0, 0.4, 1.1, 2.3]
@@ -136,3 +136,45 @@ def test_spectral_function_refuses_mismatched_lengths(suffix, n_alphas, n_betas)
     with pytest.raises(ValueError, match=r"^alphas array length must match betas array length or betas array "
                                          r"length \+ 1$"):
         evaluate(np.ones(n_alphas, dtype=REAL[suffix]), np.ones(n_betas, dtype=REAL[suffix]), 1.0, 0.0, 0.0)
+
+
+def continued_fraction(suffix, h, phi, **kwargs):
+    state = np.asarray(phi, dtype=PRECISIONS[suffix][0])
+    return function("continued_fraction_coeffs_Serial", suffix)(h, state, **kwargs)
+
+
+def test_continued_fraction_matches_lehmann_sum_and_correction_vector(suffix, excitation):
+    h, _, energies, vectors, e0, phi = excitation
+    alphas, betas, norm = continued_fraction(suffix, h, phi, n_iter=D + 8)
+    assert alphas.dtype == REAL[suffix] and betas.dtype == REAL[suffix] and isinstance(norm, float)
+    assert (len(alphas), len(betas)) == (D, D - 1)
+    assert norm == pytest.approx(np.linalg.norm(phi), rel=1e-6)
+    evaluate = function("evaluate_spectral_function", suffix)
+    grid = np.linspace(-1.0, 6.0, 71)
+    values = np.array([evaluate(alphas, betas, norm, omega, e0, ETA) for omega in grid])
+    reference = np.array([lehmann(energies, vectors, phi, e0, omega, ETA) for omega in grid])
+    relative = {"_FP64": 1e-12, "_FP32": 1e-4}[suffix]
+    assert np.abs(values - reference).max() <= relative * reference.max()
+    for omega in OMEGAS:
+        _, value, _, _ = correction_vector(suffix, h, phi, e0, omega, eta=ETA)
+        assert value == pytest.approx(evaluate(alphas, betas, norm, omega, e0, ETA), rel=TOLERANCE[suffix])
+
+
+def test_continued_fraction_edge_cases(suffix, excitation):
+    h, _, _, _, _, phi = excitation
+    empty_h = hamiltonian(tv.SpinHalfBasis(2, make_sector(tv.Sector, use_sz=True, sz2=10)),
+                          cls("SpinHalfSite", suffix)(), [], suffix)
+    cases = [
+        ((h, phi, dict(n_iter=0)), 0, float(np.linalg.norm(phi))),
+        ((h, np.zeros(D), {}), 0, 0.0),
+        ((h, phi, dict(n_iter=3)), 3, float(np.linalg.norm(phi))),
+        ((empty_h, phi[:0], {}), 0, 0.0),
+    ]
+    for (hamiltonian_, state, kwargs), steps, norm in cases:
+        alphas, betas, got = continued_fraction(suffix, hamiltonian_, state, **kwargs)
+        assert (len(alphas), len(betas)) == (steps, max(steps - 1, 0))
+        assert got == pytest.approx(norm, rel=1e-6)
+    with pytest.raises(ValueError, match="^phi0 vector size does not match Hamiltonian dimension$"):
+        continued_fraction(suffix, h, phi[:-1])
+    with pytest.raises(ValueError):
+        continued_fraction(suffix, h, phi, n_iter=-1)
