@@ -56,16 +56,27 @@ int main(int argc, char** argv) {
     const double apply = best_of(5, [&] { h.apply(x, y); });
     const std::uint64_t nnz = h.stored_entries();
 
-    // Bandwidth of a plain copy of as many bytes as one product moves.
+    // A plain copy of as many bytes as one product moves (read and written counted), and
+    // a plain streaming read of the same bytes, which is what a product mostly does.
     const std::size_t bytes = nnz * 24 + d * 32;
     std::vector<char> source(bytes / 2, 1), target(bytes / 2, 0);
     const double copy = best_of(5, [&] { std::memcpy(target.data(), source.data(), source.size()); });
     const double copy_bandwidth = 2.0 * static_cast<double>(source.size()) / copy;
+    std::vector<double> stream(bytes / sizeof(double), 1.0);
+    double checksum = 0;
+    const double read = best_of(5, [&] {
+        double lanes[4] = {0, 0, 0, 0};
+        for (std::size_t i = 0; i + 4 <= stream.size(); i += 4)
+            for (int l = 0; l < 4; ++l) lanes[l] += stream[i + l];
+        checksum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    });
+    const double read_bandwidth = static_cast<double>(stream.size() * sizeof(double)) / read;
 
     std::printf(
         "{\"L\": %d, \"dimension\": %llu, \"stored_entries\": %llu, \"assembly_s\": %.6f, \"apply_s\": %.6f, "
-        "\"apply_bytes\": %zu, \"copy_bandwidth\": %.6e, \"peak_after_assembly\": %.6e}\n",
+        "\"apply_bytes\": %zu, \"copy_bandwidth\": %.6e, \"read_bandwidth\": %.6e, \"peak_after_assembly\": %.6e, "
+        "\"checksum\": %g}\n",
         length, static_cast<unsigned long long>(d), static_cast<unsigned long long>(nnz), assembly, apply, bytes,
-        copy_bandwidth, peak_after_assembly);
+        copy_bandwidth, read_bandwidth, peak_after_assembly, checksum);
     return 0;
 }

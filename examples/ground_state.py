@@ -1,24 +1,34 @@
-"""Sizes of a few bases in their symmetry sectors."""
+"""Ground-state energy of the periodic spin-1/2 Heisenberg ring, sum of S_i . S_{i+1}, at Sz = 0.
+
+Usage: ground_state.py [L]   (L = 16 by default)
+"""
+import sys
+import time
+
 import _tarnvex_cpp as tv
 
 
-def sector(**fields):
-    s = tv.Sector()
-    for name, value in fields.items():
-        setattr(s, name, value)
-    return s
+def heisenberg_ring(length):
+    sector = tv.Sector()
+    sector.use_sz = True
+    sector.sz2 = 0
+    ops = tv.OpSum_FP64()
+    for i in range(length):
+        j = (i + 1) % length
+        ops += (1.0, "Sz", i, "Sz", j)
+        ops += (0.5, "Sp", i, "Sm", j)
+        ops += (0.5, "Sm", i, "Sp", j)
+    return tv.MatrixFreeHamiltonianSerial_FP64(tv.SpinHalfBasis(length, sector), tv.SpinHalfSite_FP64(), ops)
 
 
 def main():
-    cases = [
-        ("spin-1/2 chain, 24 sites, Sz = 0", tv.SpinHalfBasis(24, sector(use_sz=True, sz2=0))),
-        ("spin-1 chain, 10 sites, Sz = 0", tv.SpinSBasis(10, 1.0, sector(use_sz=True, sz2=0))),
-        ("spinless fermions, 20 sites, 10 particles", tv.FermionBasis(20, sector(use_n=True, n=10))),
-        ("Hubbard, 10 sites, half filling", tv.HubbardBasis(10, sector(use_nup=True, nup=5, use_ndn=True, ndn=5))),
-        ("t-J, 12 sites, one hole per spin", tv.TJBasis(12, sector(use_nup=True, nup=5, use_ndn=True, ndn=5))),
-    ]
-    for label, basis in cases:
-        print(f"{label:45s} {basis.size():>12,d} states")
+    length = int(sys.argv[1]) if len(sys.argv) > 1 else 16
+    start = time.perf_counter()
+    h = heisenberg_ring(length)
+    energy, _ = tv.lanczos_ground_state_Serial_FP64(h)
+    elapsed = time.perf_counter() - start
+    print(f"Heisenberg ring L = {length}, Sz = 0: dimension {h.dimension():,d}, "
+          f"ground-state energy {energy:.12f} ({energy / length:.12f} per site), {elapsed:.2f} s")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <vector>
 
-#include "hamiltonian/host_csr.hpp"
+#include "hamiltonian/csr_target.hpp"
 #include "model/basis.hpp"
 #include "model/operator_sum.hpp"
 
@@ -19,22 +20,19 @@ public:
     CsrAssembly(const Basis& basis, const FactorActions& actions, const std::vector<OperatorTerm<Real>>& terms)
         : basis_(basis), actions_(actions), terms_(terms) {}
 
-    HostCsr<Real> build() {
+    // Fills target row by row and returns the number of stored entries; the
+    // target must have room for dimension x (number of terms) entries.
+    std::uint64_t build(const CsrTarget<Real>& target) {
         const std::uint64_t dimension = basis_.size();
-        HostCsr<Real> csr;
-        csr.row_offsets.assign(dimension + 1, 0);
-        csr.diagonal.assign(dimension, Value(0, 0));
-        // Reserving the worst case up front makes an impossible request fail before any row is walked.
-        csr.col_indices.reserve(reservation(dimension));
-        csr.values.reserve(reservation(dimension));
         row_.reserve(terms_.size());
+        std::uint64_t stored = 0;
         for (std::uint64_t u = 0; u < dimension; ++u) {
-            csr.row_offsets[u] = csr.col_indices.size();
+            target.row_offsets[u] = stored;
             collect_row(u);
-            append_merged_row(u, csr);
+            stored = append_merged_row(u, stored, target);
         }
-        csr.row_offsets[dimension] = csr.col_indices.size();
-        return csr;
+        target.row_offsets[dimension] = stored;
+        return stored;
     }
 
 private:
@@ -43,25 +41,27 @@ private:
         Value value;
     };
 
-    std::uint64_t reservation(std::uint64_t dimension) const {
-        const unsigned __int128 entries = static_cast<unsigned __int128>(dimension) * terms_.size();
-        return entries > ~std::uint64_t{0} ? ~std::uint64_t{0} : static_cast<std::uint64_t>(entries);
-    }
-
+    // Diagonal contributions are summed as they come, in term order, which is the order
+    // the merge of equal columns would add them in; only off-diagonal entries need sorting.
     void collect_row(std::uint64_t u) {
         row_.clear();
+        bool has_diagonal = false;
+        Value diagonal(0, 0);
         const StateCode start = basis_.state(u);
         for (std::size_t t = 0; t < terms_.size(); ++t) {
             Value amp(terms_[t].coeff.real(), terms_[t].coeff.imag());
             StateCode s = start;
             if (!act(t, s, amp)) continue;
-            std::uint64_t col = u;
-            if (s != start) {
-                col = basis_.find(s);
-                if (col == Basis::not_found) continue;
+            const Value value(amp.real(), -amp.imag());
+            if (s == start) {
+                diagonal = has_diagonal ? diagonal + value : value;
+                has_diagonal = true;
+                continue;
             }
-            row_.push_back({col, Value(amp.real(), -amp.imag())});
+            const std::uint64_t col = basis_.find(s);
+            if (col != Basis::not_found) row_.push_back({col, value});
         }
+        if (has_diagonal) row_.push_back({u, diagonal});
     }
 
     // Applies the factors first to last; false as soon as one annihilates the state.
@@ -86,16 +86,17 @@ private:
         }
     }
 
-    void append_merged_row(std::uint64_t u, HostCsr<Real>& csr) {
+    std::uint64_t append_merged_row(std::uint64_t u, std::uint64_t stored, const CsrTarget<Real>& target) {
         sort_row_by_column();
-        for (std::size_t k = 0; k < row_.size();) {
+        for (std::size_t k = 0; k < row_.size(); ++stored) {
             const std::uint64_t col = row_[k].col;
             Value sum = row_[k].value;
             for (++k; k < row_.size() && row_[k].col == col; ++k) sum += row_[k].value;
-            csr.col_indices.push_back(col);
-            csr.values.push_back(sum);
-            if (col == u) csr.diagonal[u] = sum;
+            target.col_indices[stored] = col;
+            target.values[stored] = sum;
+            if (col == u) target.diagonal[u] = sum;
         }
+        return stored;
     }
 
     const Basis& basis_;

@@ -2,7 +2,10 @@
 
 #include <Kokkos_Core.hpp>
 
+#include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -29,7 +32,7 @@ public:
         : device_(device), basis_(std::move(basis)), site_(std::move(site)), ops_(ops) {
         ensure_kokkos_initialized(device_);
         dimension_ = basis_->size();
-        store(assemble_csr(*basis_, *site_, ops_.terms()));
+        assemble();
     }
 
     // y = M x over the first D elements; both views must hold at least D and not overlap.
@@ -84,19 +87,29 @@ private:
         return unmanaged(data, dimension_);
     }
 
-    template <class Element>
-    static Kokkos::View<Element*, Kokkos::HostSpace> labelled_copy(const char* label, std::vector<Element>& host) {
-        Kokkos::View<Element*, Kokkos::HostSpace> view(std::string(label), host.size());
-        Kokkos::deep_copy(ExecutionSpace(), view, unmanaged(host.data(), host.size()));
-        std::vector<Element>().swap(host);
-        return view;
+    // Every row may reach one column per term. The entry views are allocated for that
+    // worst case without being filled, so only the pages the matrix uses become resident,
+    // the matrix is written once, in place, and an impossible request fails before any
+    // row is walked; the stored views are then cut to the entries actually made.
+    void assemble() {
+        const std::uint64_t capacity = entry_capacity(dimension_, ops_.size());
+        row_offsets_ = Index(std::string("tarnvex::row_offsets"), dimension_ + 1);
+        col_indices_ = Index(Kokkos::ViewAllocateWithoutInitializing(std::string("tarnvex::col_indices")), capacity);
+        values_ = Vector(Kokkos::ViewAllocateWithoutInitializing(std::string("tarnvex::values")), capacity);
+        diagonal_ = Vector(std::string("tarnvex::diagonal"), dimension_);
+        const std::uint64_t stored = assemble_csr(
+            *basis_, *site_, ops_.terms(),
+            CsrTarget<Real>{row_offsets_.data(), col_indices_.data(), values_.data(), diagonal_.data()});
+        const auto entries = std::make_pair(std::uint64_t{0}, stored);
+        col_indices_ = Kokkos::subview(col_indices_, entries);
+        values_ = Kokkos::subview(values_, entries);
     }
 
-    void store(HostCsr<Real> csr) {
-        row_offsets_ = labelled_copy("tarnvex::row_offsets", csr.row_offsets);
-        col_indices_ = labelled_copy("tarnvex::col_indices", csr.col_indices);
-        values_ = labelled_copy("tarnvex::values", csr.values);
-        diagonal_ = labelled_copy("tarnvex::diagonal", csr.diagonal);
+    static std::uint64_t entry_capacity(std::uint64_t dimension, std::uint64_t terms) {
+        const unsigned __int128 entries = static_cast<unsigned __int128>(dimension) * terms;
+        if (entries > std::numeric_limits<std::ptrdiff_t>::max() / sizeof(Value))
+            throw std::length_error("vector too long");
+        return static_cast<std::uint64_t>(entries);
     }
 
     Device device_;

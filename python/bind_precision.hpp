@@ -8,6 +8,7 @@
 #include "python/bind_dynamics_results.hpp"
 #include "python/bind_dynamics_solvers.hpp"
 #include "python/bind_hamiltonian.hpp"
+#include "python/bind_lanczos.hpp"
 #include "python/bind_model_classes.hpp"
 #include "python/bind_module_functions.hpp"
 #include "python/bindings.hpp"
@@ -17,6 +18,8 @@ namespace tarnvex::python {
 template <class Real>
 void bind_hamiltonian_and_solvers(nb::module_& m, const std::string& space, const std::string& suffix) {
     bind_hamiltonian<Real>(m, space, suffix);
+    bind_lanczos_ground_state<Real>(m, space, suffix);
+    bind_lanczos_two_pass<Real>(m, space, suffix);
     bind_davidson_lowest<Real>(m, space, suffix);
     bind_continued_fraction_coeffs<Real>(m, space, suffix);
     bind_time_evolve<Real>(m, space, suffix);

@@ -156,7 +156,27 @@ template <class Real>
 void store_ritz_vector(const ComplexVector<Real>& ritz, LanczosResult<Real>& result) {
     normalize(ritz);
     result.eigenvector.assign(ritz.data(), ritz.data() + ritz.extent(0));
-    result.eigenvectors = {result.eigenvector};
+    result.eigenvectors.assign(1, result.eigenvector);
+}
+
+// Replays the recursion from the start vector with the stored coefficients, so
+// that only the current vectors are held; y holds the coefficients of the sum.
+template <class Real>
+ComplexVector<Real> replayed_ritz_vector(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy,
+                                         const LanczosResult<Real>& first, const std::vector<Real>& y) {
+    ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
+    Recursion<Real> r(H.dimension());
+    load_start_vector(policy, r.v_curr);
+    fill_zero(r.v_prev);
+    const auto n = y.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        axpy(real_scalar(y[i]), r.v_curr, ritz);
+        if (i + 1 == n) break;
+        H.apply(r.v_curr, r.w);
+        r.remove_known_directions(first.alphas[i], i > 0 ? &first.betas[i - 1] : nullptr);
+        r.advance(first.betas[i]);
+    }
+    return ritz;
 }
 
 }  // namespace
@@ -169,6 +189,7 @@ LanczosResult<Real> lanczos_ground_state(const SerialHamiltonian<Real>& H, const
     const auto y = lowest_ritz_coefficients(result);
     ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
     for (std::size_t l = 0; l < y.size(); ++l) axpy(real_scalar(y[l]), basis[l], ritz);
+    basis.clear();  // before the host copies are made, which lowers the peak by as many vectors
     store_ritz_vector(ritz, result);
     return result;
 }
@@ -177,20 +198,7 @@ template <class Real>
 LanczosResult<Real> lanczos_two_pass(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
     auto result = first_pass<Real>(H, policy, nullptr);
     if (!policy.want_vector || H.dimension() == 0) return result;
-    const auto y = lowest_ritz_coefficients(result);
-    ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
-    Recursion<Real> r(H.dimension());
-    load_start_vector(policy, r.v_curr);
-    fill_zero(r.v_prev);
-    const auto n = y.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        axpy(real_scalar(y[i]), r.v_curr, ritz);
-        if (i + 1 == n) break;
-        H.apply(r.v_curr, r.w);
-        r.remove_known_directions(result.alphas[i], i > 0 ? &result.betas[i - 1] : nullptr);
-        r.advance(result.betas[i]);
-    }
-    store_ritz_vector(ritz, result);
+    store_ritz_vector(replayed_ritz_vector(H, policy, result, lowest_ritz_coefficients(result)), result);
     return result;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Kokkos_Complex.hpp>
+
+#include <cstdint>
+
+namespace tarnvex {
+
+// Where the assembly writes the matrix: D + 1 row offsets, room for the column
+// indices and values of every row, and D diagonal entries (all zero on entry).
+template <class Real>
+struct CsrTarget {
+    std::uint64_t* row_offsets;
+    std::uint64_t* col_indices;
+    Kokkos::complex<Real>* values;
+    Kokkos::complex<Real>* diagonal;
+};
+
+}  // namespace tarnvex
