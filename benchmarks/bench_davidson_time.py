@@ -2,13 +2,13 @@
 
 For the ring of L = 20 sites in its Sz = 0 sector (184756 states), in double precision:
 - the time of one product, from build/dev/benchmarks/bench_hamiltonian_apply;
-- davidson_lowest (n_eig = 4, with the default search space of 20 vectors and with 40) and
-  time_evolve (n_steps = 30): wall time, the number of
-  products they make (counted by the test build's Kokkos profiling tool in a separate run,
-  so the counting costs the timed run nothing) and the time per product relative to a bare one;
-- scipy.sparse.linalg.eigsh (k = 4, which = 'SA') on the same matrix, built here with numpy
-  alone, at the accuracy Davidson reached: every residual |H v - lambda v| is measured
-  on the numpy matrix for both.
+- davidson_lowest (n_eig = 4, with the default search space of 20 vectors and with 40)
+  and time_evolve (n_steps = 30): wall time, the number of products they make (counted
+  by the test build's Kokkos profiling tool in a separate run, so the counting costs the
+  timed run nothing) and the time per product relative to a bare one;
+- scipy.sparse.linalg.eigsh (k = 4, which = 'SA') on the same matrix, built with numpy
+  alone (ring_matrix of the ground-state benchmark), at the accuracy Davidson reached:
+  every residual |H v - lambda v| is measured on the numpy matrix for both.
 BLAS runs on one thread, as the library does.
 
     .venv/bin/python benchmarks/bench_davidson_time.py [L]
@@ -18,7 +18,6 @@ import os
 for _name in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
     os.environ[_name] = "1"
 
-import itertools  # noqa: E402
 import json  # noqa: E402
 import subprocess  # noqa: E402
 import sys  # noqa: E402
@@ -26,10 +25,10 @@ import tempfile  # noqa: E402
 import time  # noqa: E402
 
 import numpy as np  # noqa: E402
-import scipy.sparse  # noqa: E402
 import scipy.sparse.linalg  # noqa: E402
 
 import _tarnvex_cpp as tv  # noqa: E402
+from bench_ground_state import ring_matrix  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 APPLY = os.path.join(ROOT, "build", "dev", "benchmarks", "bench_hamiltonian_apply")
@@ -61,22 +60,6 @@ def library_ring(length):
     scope = {}
     exec(SETUP.format(L=length), scope)
     return scope["h"], scope["psi0"]
-
-
-def numpy_ring(length):
-    """The ring's matrix from the bit codes with Sz = 0, codes in ascending order."""
-    codes = np.array(sorted(sum(1 << i for i in up) for up in itertools.combinations(range(length), length // 2)),
-                     dtype=np.int64)
-    rows, cols, vals = [np.arange(len(codes))], [np.arange(len(codes))], [np.zeros(len(codes))]
-    for i in range(length):
-        j = (i + 1) % length
-        same = ((codes >> i) & 1) == ((codes >> j) & 1)
-        vals[0] += np.where(same, 0.25, -0.25)
-        flippable = np.nonzero(~same)[0]
-        targets = np.searchsorted(codes, codes[flippable] ^ ((1 << i) | (1 << j)))
-        rows.append(targets), cols.append(flippable), vals.append(np.full(len(flippable), 0.5))
-    shape = (len(codes), len(codes))
-    return scipy.sparse.csr_matrix((np.concatenate(vals), (np.concatenate(rows), np.concatenate(cols))), shape=shape)
 
 
 def product_seconds(length):
@@ -147,8 +130,8 @@ def main():
     davidson_s, result = timed(lambda: tv.davidson_lowest_Serial_FP64(h, n_eig=N_EIG))
     wide_s, wide = timed(lambda: tv.davidson_lowest_Serial_FP64(h, n_eig=N_EIG, max_subspace=40))
     evolve_s, _ = timed(lambda: tv.time_evolve_Serial_FP64(h, psi0, TIMES, [], N_STEPS))
-    matrix = numpy_ring(length)
-    complex_matrix = matrix.astype(np.complex128)
+    complex_matrix = ring_matrix(length)
+    matrix = complex_matrix.real.tocsr()
     scipy_apply_s, _ = timed(lambda: complex_matrix @ psi0, repeats=5)
     davidson_residual = max(residuals(matrix, result.eigenvalues, np.array(result.eigenvectors)))
     eigsh_complex = eigsh_at_accuracy(complex_matrix, davidson_residual)
