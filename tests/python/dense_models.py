@@ -91,3 +91,20 @@ def heisenberg_ring_terms(n, coupling=1.0):
         terms += [(coupling, [("Sz", i), ("Sz", j)]), (coupling / 2, [("Sp", i), ("Sm", j)]),
                   (coupling / 2, [("Sm", i), ("Sp", j)])]
     return terms
+
+
+def random_field_chain_terms(rng, n):
+    """Open Heisenberg chain with random couplings and random fields along x, y and z: Hermitian, real
+    and complex entries, no conserved quantity and no degeneracy. The coefficients are float32 values, so
+    both precision sets store them exactly."""
+    def coefficient(scale):
+        return float(np.float32(scale * rng.uniform(0.5, 1.5)))
+
+    terms = []
+    for i in range(n - 1):
+        j = coefficient(1.0)
+        terms += [(j, [("Sz", i), ("Sz", i + 1)]), (j / 2, [("Sp", i), ("Sm", i + 1)]),
+                  (j / 2, [("Sm", i), ("Sp", i + 1)])]
+    for i in range(n):
+        terms += [(coefficient(0.4), [("Sx", i)]), (coefficient(0.3), [("Sy", i)]), (coefficient(0.5), [("Sz", i)])]
+    return terms

@@ -1,0 +1,49 @@
+#pragma once
+
+// The module functions of a precision set that are not solvers: the spectral function
+// of given coefficients, and the runtime's start and description, which do the same
+// in both sets since there is one runtime per process.
+#include <stdexcept>
+#include <string>
+
+#include <nanobind/stl/string.h>
+
+#include "hamiltonian/device.hpp"
+#include "hamiltonian/kokkos_runtime.hpp"
+#include "python/array_conversion.hpp"
+#include "solvers/spectral_function.hpp"
+
+namespace tarnvex::python {
+
+template <class Real>
+Real spectral_function_binding(const RealArrayArgument<Real>& alphas, const RealArrayArgument<Real>& betas,
+                               Real norm_phi0, Real omega, Real E0, Real eta) {
+    const std::size_t n = alphas.shape(0), nb = betas.shape(0);
+    if (n != nb && n != nb + 1)
+        throw std::invalid_argument("alphas array length must match betas array length or betas array length + 1");
+    return evaluate_spectral_function(alphas.data(), betas.data(), n, norm_phi0, omega, E0, eta);
+}
+
+template <class Real>
+void bind_evaluate_spectral_function(nb::module_& m, const std::string& suffix) {
+    using namespace nb::literals;
+    m.def(("evaluate_spectral_function" + suffix).c_str(), &spectral_function_binding<Real>, "alphas"_a, "betas"_a,
+          "norm_phi0"_a, "omega"_a, "E0"_a, "eta"_a = 0.1);
+}
+
+// The string is parsed first, so a malformed one fails even once the runtime runs.
+inline void bind_initialize(nb::module_& m, const std::string& suffix) {
+    using namespace nb::literals;
+    m.def(("initialize" + suffix).c_str(),
+          [](const std::string& device) { ensure_kokkos_initialized(Device(device)); }, "device"_a = "cpu");
+}
+
+inline void bind_backend(nb::module_& m, const std::string& suffix) {
+    m.def(("backend" + suffix).c_str(), &Device::backend_name);
+}
+
+inline void bind_is_gpu_build(nb::module_& m, const std::string& suffix) {
+    m.def(("is_gpu_build" + suffix).c_str(), &Device::is_gpu_build);
+}
+
+}  // namespace tarnvex::python

@@ -1,0 +1,105 @@
+#include "solvers/correction_vector.hpp"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "hamiltonian/vector_kernels.hpp"
+#include "solvers/inverse_pi.hpp"
+
+namespace tarnvex {
+
+namespace {
+
+template <class Real>
+using Hamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
+
+template <class Real>
+Kokkos::complex<Real> real_scalar(Real a) {
+    return {a, 0};
+}
+
+// out = (H - s) in
+template <class Real>
+void apply_shifted(const Hamiltonian<Real>& H, Real s, const ComplexVector<Real>& in, const ComplexVector<Real>& out) {
+    H.apply(in, out);
+    axpy(real_scalar(-s), in, out);
+}
+
+template <class Real>
+ComplexVector<Real> labelled(const char* label, std::uint64_t dim) {
+    return ComplexVector<Real>(std::string(label), dim);
+}
+
+template <class Real>
+HostVector<Real> host_copy(const ComplexVector<Real>& x) {
+    HostVector<Real> host(x.extent(0));
+    for (std::size_t i = 0; i < host.size(); ++i) host[i] = x(i);
+    return host;
+}
+
+}  // namespace
+
+template <class Real>
+CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamiltonian<Real, Kokkos::Serial>& H,
+                                                        const HostVector<Real>& Op_psi0, Real E0, Real omega,
+                                                        Real eta, std::int32_t max_iter, Real tol) {
+    constexpr Real eps = std::numeric_limits<Real>::epsilon();
+    const std::uint64_t dim = H.dimension();
+    if (dim == 0) return {};
+    if (Op_psi0.size() != dim)
+        throw std::invalid_argument("correction_vector_spectral: Op_psi0 size must match Hamiltonian dimension");
+
+    const auto phi = labelled<Real>("tarnvex::cv::Op_psi0", dim);
+    const auto b = labelled<Real>("tarnvex::cv::b", dim);
+    copy_to_view(Op_psi0, phi);
+    Kokkos::deep_copy(b, phi);
+    scal(eta, b);
+    const Real bnorm = vector_norm(b);
+    if (bnorm < 4 * eps) return {HostVector<Real>(dim), 0, 0, true};
+
+    const auto z = labelled<Real>("tarnvex::cv::z", dim);
+    const auto Ap = labelled<Real>("tarnvex::cv::Ap", dim);
+    const auto x = labelled<Real>("tarnvex::cv::x", dim);
+    const auto r = labelled<Real>("tarnvex::cv::r", dim);
+    const auto p = labelled<Real>("tarnvex::cv::p", dim);
+    Kokkos::deep_copy(r, b);
+    Kokkos::deep_copy(p, r);
+    const Real s = E0 + omega;
+    const Real eta2 = eta * eta;
+    Real rr = dot(r, r).real();
+    std::int32_t i = 0;
+    bool converged = false;
+    while (i < max_iter) {
+        apply_shifted(H, s, p, z);
+        apply_shifted(H, s, z, Ap);
+        axpy(real_scalar(eta2), p, Ap);
+        const Real pAp = dot(p, Ap).real();
+        // The operator is at least eta^2 on every vector, so p.Ap is small only because p
+        // is: judged against |p|^2, a converging or scaled-down solve does not stop early.
+        if (std::abs(pAp) <= eps * eps * dot(p, p).real()) break;
+        const Real alpha = rr / pAp;
+        axpy(real_scalar(alpha), p, x);
+        axpy(real_scalar(-alpha), Ap, r);
+        const Real rr_new = dot(r, r).real();
+        ++i;
+        if (tol > std::sqrt(rr_new) / bnorm) {
+            converged = true;
+            break;
+        }
+        scal(rr_new / rr, p);
+        axpy(real_scalar(Real(1)), r, p);
+        rr = rr_new;
+    }
+    return {host_copy(x), dot(phi, x).real() * inverse_pi<Real>, i, converged};
+}
+
+template CorrectionVectorResult<float> correction_vector_spectral(const MatrixFreeHamiltonian<float, Kokkos::Serial>&,
+                                                                  const HostVector<float>&, float, float, float,
+                                                                  std::int32_t, float);
+template CorrectionVectorResult<double> correction_vector_spectral(
+    const MatrixFreeHamiltonian<double, Kokkos::Serial>&, const HostVector<double>&, double, double, double,
+    std::int32_t, double);
+
+}  // namespace tarnvex

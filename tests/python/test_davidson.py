@@ -1,0 +1,76 @@
+"""Davidson against the eigen-decomposition of dense matrices built in the test."""
+import numpy as np
+import pytest
+
+import _tarnvex_cpp as tv
+import dense_models as dm
+from conftest import make_sector
+from model_builders import cls, hamiltonian
+
+RELATIVE = {"_FP64": 1e-9, "_FP32": 1e-4}
+SOLVER_TOL = {"_FP64": 1e-8, "_FP32": 1e-4}
+
+
+def field_chain(n, suffix, seed=0):
+    terms = dm.random_field_chain_terms(np.random.default_rng(seed), n)
+    h = hamiltonian(tv.SpinHalfBasis(n), cls("SpinHalfSite", suffix)(), terms, suffix)
+    return h, dm.stored_matrix(terms, dm.spin_half_ops(n), 2**n, list(range(2**n)))
+
+
+def davidson(h, suffix, **kwargs):
+    return getattr(tv, "davidson_lowest_Serial" + suffix)(h, **kwargs)
+
+
+@pytest.mark.parametrize("n_eig", [1, 2, 4])
+def test_lowest_states_of_a_chain_without_symmetry(suffix, n_eig):
+    h, dense = field_chain(6, suffix)
+    exact = np.linalg.eigvalsh(dense)[:n_eig]
+    result = davidson(h, suffix, n_eig=n_eig, tol=SOLVER_TOL[suffix])
+    values = np.array(result.eigenvalues)
+    np.testing.assert_allclose(values, exact, rtol=RELATIVE[suffix], atol=0)
+    vectors = np.array(result.eigenvectors)
+    assert vectors.shape == (n_eig, 64)
+    np.testing.assert_allclose(vectors.conj() @ vectors.T, np.eye(n_eig), atol=10 * RELATIVE[suffix])
+    residuals = np.linalg.norm(dense @ vectors.T - vectors.T * values, axis=0)
+    assert residuals.max() < 10 * SOLVER_TOL[suffix]
+
+
+def test_diagonal_hamiltonian_gives_its_smallest_entries(suffix):
+    fields = [1.0, -2.5, 0.75, 0.125]
+    terms = [(f, [("Sz", i)]) for i, f in enumerate(fields)]
+    h = hamiltonian(tv.SpinHalfBasis(4), cls("SpinHalfSite", suffix)(), terms, suffix)
+    diagonal = np.diag(dm.stored_matrix(terms, dm.spin_half_ops(4), 16, list(range(16)))).real
+    order = np.argsort(diagonal)[:3]
+    result = davidson(h, suffix, n_eig=3, tol=0.0)
+    assert result.eigenvalues == list(diagonal[order])
+    np.testing.assert_array_equal(np.array(result.eigenvectors), np.eye(16)[order])
+
+
+def test_more_states_than_the_dimension_gives_the_whole_spectrum(suffix):
+    h, dense = field_chain(2, suffix)
+    result = davidson(h, suffix, n_eig=7)
+    np.testing.assert_allclose(result.eigenvalues, np.linalg.eigvalsh(dense), atol=RELATIVE[suffix])
+
+
+def test_lowest_levels_of_the_heisenberg_ring(suffix):
+    basis = tv.SpinHalfBasis(12, make_sector(tv.Sector, use_sz=True, sz2=0))
+    h = hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(12), suffix)
+    result = davidson(h, suffix, n_eig=3, tol=SOLVER_TOL[suffix])
+    np.testing.assert_allclose(result.eigenvalues, [-5.3873909174, -5.0315434037, -4.7773893337],
+                               rtol=RELATIVE[suffix], atol=0)
+
+
+@pytest.mark.parametrize("n_eig,max_subspace", [(0, 20), (-3, 20), (2, 1), (2, 4)])
+def test_degenerate_arguments(suffix, n_eig, max_subspace):
+    h, dense = field_chain(4, suffix)
+    result = davidson(h, suffix, n_eig=n_eig, max_subspace=max_subspace, tol=SOLVER_TOL[suffix])
+    wanted = max(n_eig, 0)
+    np.testing.assert_allclose(result.eigenvalues, np.linalg.eigvalsh(dense)[:wanted], rtol=RELATIVE[suffix])
+    assert len(result.eigenvectors) == wanted
+
+
+def test_empty_hamiltonian(suffix):
+    basis = tv.SpinHalfBasis(2, make_sector(tv.Sector, use_sz=True, sz2=10))
+    h = hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(2), suffix)
+    result = davidson(h, suffix, n_eig=2)
+    assert result.eigenvalues == [] and result.eigenvectors == []
