@@ -331,30 +331,48 @@ LITERATURE_ENERGY, LITERATURE_SPECIFIC_HEAT = -0.2046517924, 0.1886519541  # per
 
 
 def heisenberg_ring_spectrum(n):
-    """Every eigenvalue of the ring sum S_i . S_{i+1}, block by block in the number of up spins."""
-    states = np.arange(2**n)
-    ups = np.array([bin(s).count("1") for s in states])
+    """Every eigenvalue of the ring sum S_i . S_{i+1}, block by block in the number of up
+    spins and the momentum 2 pi q / n (blocks small enough to need no threaded LAPACK).
+    T moves site i to i + 1; a block's basis is the Bloch states of the smallest codes r
+    of the translation orbits whose period p_r allows the momentum."""
+    mask = 2**n - 1
+
+    def rotate(s, j):
+        return ((s << j) | (s >> (n - j))) & mask
+
+    def representative(s):
+        """The smallest code r of the orbit of s, and l with T^l r = s."""
+        images = [rotate(s, j) for j in range(n)]
+        r = min(images)
+        return r, (n - images.index(r)) % n
+
     spectrum = []
     for up in range(n + 1):
-        block = [int(s) for s in states[ups == up]]
-        index = {s: k for k, s in enumerate(block)}
-        h = np.zeros((len(block), len(block)))
-        for k, s in enumerate(block):
-            for i in range(n):
-                j = (i + 1) % n
-                if (s >> i & 1) == (s >> j & 1):
-                    h[k, k] += 0.25
-                else:
-                    h[k, k] -= 0.25
-                    h[index[s ^ (1 << i) ^ (1 << j)], k] += 0.5
-        spectrum.append(np.linalg.eigvalsh(h))
+        orbits = sorted({representative(s)[0] for s in range(2**n) if bin(s).count("1") == up})
+        period = {r: next(j for j in range(1, n + 1) if rotate(r, j) == r) for r in orbits}
+        for q in range(n):
+            allowed = [r for r in orbits if q * period[r] % n == 0]
+            index = {r: a for a, r in enumerate(allowed)}
+            h = np.zeros((len(allowed), len(allowed)), dtype=complex)
+            for a, s in enumerate(allowed):
+                for i in range(n):
+                    j = (i + 1) % n
+                    if (s >> i & 1) == (s >> j & 1):
+                        h[a, a] += 0.25
+                        continue
+                    h[a, a] -= 0.25
+                    r, shift = representative(s ^ (1 << i) ^ (1 << j))
+                    if r in index:
+                        phase = np.exp(2j * np.pi * q * shift / n)
+                        h[index[r], a] += 0.5 * phase * np.sqrt(period[s] / period[r])
+            spectrum.append(np.linalg.eigvalsh(h))
     return np.concatenate(spectrum)
 
 
 def test_heisenberg_ring_at_unit_temperature_matches_the_literature():
     n = HEISENBERG_LENGTH
-    thermal = Thermal(np.zeros((0, 0)))
-    thermal.energies, thermal.dimension = heisenberg_ring_spectrum(n), 2**n
+    thermal = Thermal.from_spectrum(heisenberg_ring_spectrum(n))
+    assert thermal.dimension == 2**n
     exact = thermal.energy(1.0, 50)
     assert exact["u"] / n == pytest.approx(LITERATURE_ENERGY, abs=1e-9)
     assert exact["c"] / n == pytest.approx(LITERATURE_SPECIFIC_HEAT, abs=1e-9)

@@ -35,6 +35,13 @@ class Thermal:
         self.energies, self.vectors = np.linalg.eigh(h)
         self.dimension = len(self.energies)
 
+    @classmethod
+    def from_spectrum(cls, energies):
+        """Enough for energy, partition_function and log_partition_function."""
+        thermal = cls(np.zeros((0, 0)))
+        thermal.energies, thermal.dimension = np.asarray(energies), len(energies)
+        return thermal
+
     def function(self, values):
         return (self.vectors * values) @ self.vectors.conj().T
 
