@@ -8,6 +8,7 @@
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
 #include "ftlm/ratio_error.hpp"
+#include "ftlm/sample_records.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 
 namespace tarnvex {
@@ -28,9 +29,8 @@ struct CorrelationProblem {
 // The Ritz pairs of one recursion and the overlaps of its start vector with them.
 template <class Real>
 struct RitzPairs {
-    explicit RitzPairs(const LanczosCoefficients<Real>& c) : eigen(tridiagonal_eigen(c.alphas, c.betas, c.steps())) {
-        for (const auto& vector : eigen.eigenvectors) first_components.push_back(vector[0]);
-    }
+    explicit RitzPairs(const LanczosCoefficients<Real>& c)
+        : eigen(tridiagonal_eigen(c.alphas, c.betas, c.steps())), first_components(tarnvex::first_components(eigen)) {}
 
     TridiagonalEigenResult<Real> eigen;
     std::vector<Real> first_components;

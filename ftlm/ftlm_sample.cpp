@@ -24,8 +24,7 @@ std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
         const LanczosCoefficients<Real> coefficients = plain_lanczos(h, v, max_steps, &basis);
         sample.dimension = n;
         store_ritz_data(sample, tridiagonal_eigen(coefficients.alphas, coefficients.betas, coefficients.steps()));
-        for (const SerialHamiltonian<Real>& o : observables)
-            sample.observable_matrices.push_back({"", projected_matrix(o, basis.vectors, basis.vectors, v.work), true});
+        sample.observable_matrices = observable_matrices(observables, basis.vectors, v.work);
     }
     return samples;
 }

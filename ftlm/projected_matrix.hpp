@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ftlm/sample_records.hpp"
 #include "ftlm/serial_hamiltonian.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "model/precision.hpp"
@@ -25,6 +26,17 @@ std::vector<Complex<Real>> projected_matrix(const SerialHamiltonian<Real>& o,
         }
     }
     return elements;
+}
+
+// Every observable in one sample's Krylov basis, in the observables' order.
+template <class Real>
+std::vector<ObservableMatrix<Real>> observable_matrices(const std::vector<SerialHamiltonian<Real>>& observables,
+                                                        const std::vector<ComplexVector<Real>>& basis,
+                                                        const ComplexVector<Real>& work) {
+    std::vector<ObservableMatrix<Real>> matrices;
+    for (const SerialHamiltonian<Real>& o : observables)
+        matrices.push_back({"", projected_matrix(o, basis, basis, work), true});
+    return matrices;
 }
 
 }  // namespace tarnvex

@@ -39,11 +39,19 @@ struct FTLMSamplesHolder {
     std::int64_t num_samples() const { return static_cast<std::int64_t>(samples.size()); }
 };
 
+// Component 0 of every Ritz vector: the overlaps of the normalised start vector with the
+// Ritz states.
+template <class Real>
+std::vector<Real> first_components(const TridiagonalEigenResult<Real>& eigen) {
+    std::vector<Real> components;
+    for (const auto& vector : eigen.eigenvectors) components.push_back(vector[0]);
+    return components;
+}
+
 // Fills the Ritz fields that every per-sample record shares.
 template <class Record, class Real>
 void store_ritz_data(Record& record, TridiagonalEigenResult<Real> eigen) {
-    record.first_components.clear();
-    for (const auto& vector : eigen.eigenvectors) record.first_components.push_back(vector[0]);
+    record.first_components = first_components(eigen);
     record.ritz_values = std::move(eigen.eigenvalues);
     record.ritz_vectors = std::move(eigen.eigenvectors);
 }

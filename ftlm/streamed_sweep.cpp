@@ -40,17 +40,14 @@ std::vector<FTLMStreamSample<Real>> first_pass(const SerialHamiltonian<Real>& h,
     return records;
 }
 
+// From the start vector in v.current, as the sample's first-pass run left it.
 template <class Real>
-std::vector<ObservableMatrix<Real>> observable_matrices(const SerialHamiltonian<Real>& h,
-                                                        const std::vector<SerialHamiltonian<Real>>& observables,
-                                                        const LanczosVectors<Real>& v,
-                                                        const FTLMStreamSample<Real>& record) {
+std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
+    const SerialHamiltonian<Real>& h, const std::vector<SerialHamiltonian<Real>>& observables,
+    const LanczosVectors<Real>& v, const FTLMStreamSample<Real>& record) {
     KrylovBasis<Real> basis{"basis_v", {}};
     rebuild_krylov_basis(h, v, record.coefficients, basis);
-    std::vector<ObservableMatrix<Real>> matrices;
-    for (const SerialHamiltonian<Real>& o : observables)
-        matrices.push_back({"", projected_matrix(o, basis.vectors, basis.vectors, v.work), true});
-    return matrices;
+    return observable_matrices(observables, basis.vectors, v.work);
 }
 
 }  // namespace
@@ -78,7 +75,7 @@ FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& h, cons
         std::vector<ObservableMatrix<Real>> matrices;
         if (v) {
             starts.draw(v->current, v->previous);
-            matrices = observable_matrices(h, observables, *v, records[r]);
+            matrices = rebuilt_observable_matrices(h, observables, *v, records[r]);
         }
         for (std::size_t k = 0; k < beta_grid.size(); ++k)
             sums[k].add(r, records[r], matrices, references.for_beta(beta_grid[k]), beta_grid[k]);
