@@ -1,13 +1,16 @@
 """Streamed finite-temperature sweep of the Heisenberg ring (Sz = 0) against its products.
 
 For L = 16 and 20, R = 20 random vectors, n_steps = 100 and 50 betas, with no observable
-and with H itself as the observable, it reports the time of ftlm_sweep_streamed_ divided by
-the time of R x n_steps Hamiltonian products (twice that with an observable), the product
-time being the best of five from build/dev/benchmarks/bench_hamiltonian_apply, and the peak
-memory above the resident size after H is built (the high-water mark is reset there), for the
-streamed sweep at two values of R
-and for the stored way (ftlm_sample_ then ftlm_evaluate_sweep_). Every case runs in a fresh
-interpreter so that its peak (VmHWM) is its own.
+and with H itself as the observable, it reports:
+- the time of ftlm_sweep_streamed_ divided by that of R x n_steps Hamiltonian products
+  (twice that with an observable), a product taking the best of three runs of
+  build/dev/benchmarks/bench_hamiltonian_apply (each the best of five);
+- the peak memory above the resident size after H is built (the high-water mark is reset
+  there) of the streamed sweep at R / 4 and at R, and of the stored way (ftlm_sample_ then
+  ftlm_evaluate_sweep_) at R.
+Every case runs in a fresh interpreter so that its peak (VmHWM) is its own; a case shorter
+than half a minute runs three times and keeps its shortest time, since a loaded machine
+only ever adds time.
 
     .venv/bin/python benchmarks/bench_ftlm.py [L ...]
 """
@@ -56,15 +59,24 @@ print(json.dumps(dict(dimension=h.dimension(), seconds=elapsed, peak=status("VmH
 """
 
 
-def run_case(length, n_random, with_observable, way):
+def run_once(length, n_random, with_observable, way):
     arguments = json.dumps([length, n_random, N_STEPS, N_BETAS, with_observable, way])
     out = subprocess.run([sys.executable, "-c", CHILD, arguments], check=True, capture_output=True, text=True)
     return json.loads(out.stdout)
 
 
+def run_case(*case):
+    runs = [run_once(*case)]
+    while len(runs) < 3 and runs[0]["seconds"] < 30:
+        runs.append(run_once(*case))
+    return min(runs, key=lambda run: run["seconds"])
+
+
 def product_seconds(length):
-    out = subprocess.run([str(APPLY_BENCH), str(length)], check=True, capture_output=True, text=True)
-    return json.loads(out.stdout)["apply_s"]
+    def once():
+        out = subprocess.run([str(APPLY_BENCH), str(length)], check=True, capture_output=True, text=True)
+        return json.loads(out.stdout)["apply_s"]
+    return min(once() for _ in range(3))
 
 
 def main():
