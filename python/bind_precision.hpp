@@ -7,6 +7,8 @@
 
 #include "python/bind_dynamics_results.hpp"
 #include "python/bind_dynamics_solvers.hpp"
+#include "python/bind_ftlm_results.hpp"
+#include "python/bind_ftlm_solvers.hpp"
 #include "python/bind_hamiltonian.hpp"
 #include "python/bind_lanczos.hpp"
 #include "python/bind_model_classes.hpp"
@@ -22,7 +24,13 @@ void bind_hamiltonian_and_solvers(nb::module_& m, const std::string& space, cons
     bind_lanczos_two_pass<Real>(m, space, suffix);
     bind_davidson_lowest<Real>(m, space, suffix);
     bind_continued_fraction_coeffs<Real>(m, space, suffix);
+    bind_ftlm_function<Real>(m, space, suffix);
+    bind_ftlm_sweep_function<Real>(m, space, suffix);
+    bind_ftlm_sample_function<Real>(m, space, suffix);
+    bind_ftlm_evaluate_sweep_function<Real>(m, space, suffix);
+    bind_ftlm_sweep_streamed_function<Real>(m, space, suffix);
     bind_time_evolve<Real>(m, space, suffix);
+    bind_ftlm_dynamics_function<Real>(m, space, suffix);
     bind_correction_vector_spectral<Real>(m, space, suffix);
 }
 
@@ -32,6 +40,7 @@ void bind_model_and_results(nb::module_& m, const std::string& suffix) {
     bind_correction_vector_result<Real>(m, suffix);
     bind_davidson_result<Real>(m, suffix);
     bind_real_time_result<Real>(m, suffix);
+    bind_ftlm_result_classes<Real>(m, suffix);
     bind_evaluate_spectral_function<Real>(m, suffix);
     bind_hamiltonian_and_solvers<Real>(m, "Serial", suffix);
     bind_initialize(m, suffix);

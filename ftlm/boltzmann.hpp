@@ -1,0 +1,83 @@
+#pragma once
+
+// Boltzmann weights of one sample's Ritz states, shared by the thermodynamic evaluation
+// and the dynamical correlations.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace tarnvex {
+
+// e^y, cut to 0 below y = -80; a NaN stays NaN.
+template <class Real>
+Real boltzmann_factor(Real y) {
+    return y < Real(-80) ? Real(0) : std::exp(y);
+}
+
+// Thermal exponents are taken relative to the lowest Ritz value of all samples at
+// beta >= 0 and to the highest at beta < 0, so that none is positive and no factor can
+// overflow. The shift cancels from every ratio and is restored in ln Z.
+template <class Real>
+struct ReferenceEnergies {
+    Real lowest = std::numeric_limits<Real>::infinity();
+    Real highest = -std::numeric_limits<Real>::infinity();
+
+    // Written so that a NaN never becomes a reference.
+    void include(const std::vector<Real>& ascending_ritz_values) {
+        if (ascending_ritz_values.empty()) return;
+        if (lowest > ascending_ritz_values.front()) lowest = ascending_ritz_values.front();
+        if (highest < ascending_ritz_values.back()) highest = ascending_ritz_values.back();
+    }
+
+    Real for_beta(Real beta) const { return beta < 0 ? highest : lowest; }
+};
+
+template <class Real>
+struct ThermalMoments {
+    Real z = 0;   // sum of w_i^2 e^{x_i}
+    Real e = 0;   // the same weighted by E_i
+    Real e2 = 0;  // and by E_i^2
+};
+
+template <class Real>
+Real thermal_exponent(Real energy, Real reference, Real beta) {
+    return (energy - reference) * (-beta);
+}
+
+template <class Real>
+ThermalMoments<Real> thermal_moments(const std::vector<Real>& ritz_values, const std::vector<Real>& first_components,
+                                     Real reference, Real beta) {
+    ThermalMoments<Real> moments;
+    for (std::size_t i = 0; i < ritz_values.size(); ++i) {
+        const Real energy = ritz_values[i];
+        const Real p = first_components[i] * first_components[i] *
+                       boltzmann_factor(thermal_exponent(energy, reference, beta));
+        moments.z += p;
+        moments.e += p * energy;
+        moments.e2 += energy * energy * p;
+    }
+    return moments;
+}
+
+// w_i e^{x_i / 2}: the overlaps of e^{-beta (H - reference) / 2} r with the Ritz states.
+template <class Real>
+std::vector<Real> half_weights(const std::vector<Real>& ritz_values, const std::vector<Real>& first_components,
+                               Real reference, Real beta) {
+    std::vector<Real> weights(ritz_values.size());
+    for (std::size_t i = 0; i < ritz_values.size(); ++i)
+        weights[i] = boltzmann_factor(thermal_exponent(ritz_values[i], reference, beta) * Real(0.5)) *
+                     first_components[i];
+    return weights;
+}
+
+// The Krylov-basis coefficients of e^{-beta (H - reference) / 2} r.
+template <class Real>
+std::vector<Real> thermal_vector(const std::vector<Real>& half_weights,
+                                 const std::vector<std::vector<Real>>& ritz_vectors) {
+    std::vector<Real> coefficients(half_weights.size(), Real(0));
+    for (std::size_t i = 0; i < half_weights.size(); ++i)
+        for (std::size_t c = 0; c < coefficients.size(); ++c) coefficients[c] += half_weights[i] * ritz_vectors[i][c];
+    return coefficients;
+}
+
+}  // namespace tarnvex

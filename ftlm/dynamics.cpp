@@ -1,0 +1,181 @@
+#include "ftlm/dynamics.hpp"
+
+#include <cmath>
+
+#include "ftlm/boltzmann.hpp"
+#include "ftlm/gaussian_random_vector.hpp"
+#include "ftlm/operator_dimensions.hpp"
+#include "ftlm/plain_lanczos.hpp"
+#include "ftlm/projected_matrix.hpp"
+#include "ftlm/ratio_error.hpp"
+#include "ftlm/sample_records.hpp"
+#include "solvers/tridiagonal_eigen.hpp"
+
+namespace tarnvex {
+
+namespace {
+
+template <class Real>
+struct CorrelationProblem {
+    const SerialHamiltonian<Real>& h;
+    const SerialHamiltonian<Real>& a;
+    const SerialHamiltonian<Real>& b;
+    const std::vector<Real>& times;
+    Real beta;
+    Real reference;
+    std::uint64_t max_steps;
+};
+
+// The Ritz pairs of one recursion and the overlaps of its start vector with them.
+template <class Real>
+struct RitzPairs {
+    explicit RitzPairs(const LanczosCoefficients<Real>& c)
+        : eigen(tridiagonal_eigen(c.alphas, c.betas, c.steps())), first_components(tarnvex::first_components(eigen)) {}
+
+    TridiagonalEigenResult<Real> eigen;
+    std::vector<Real> first_components;
+};
+
+template <class Real>
+ReferenceEnergies<Real> reference_energies(const SerialHamiltonian<Real>& h, StartVectors<Real>& starts,
+                                           std::int32_t n_random, std::uint64_t max_steps) {
+    ReferenceEnergies<Real> references;
+    const LanczosVectors<Real> v(h.dimension(), "v_prev", "v_curr", "w");
+    for (std::int32_t r = 0; r < n_random; ++r) {
+        starts.draw(v.current, v.previous);
+        const LanczosCoefficients<Real> c = plain_lanczos<Real>(h, v, max_steps, nullptr);
+        references.include(tridiagonal_eigenvalues(c.alphas, c.betas, c.steps()));
+    }
+    return references;
+}
+
+// Krylov coordinates of e^{-iHt} applied to the vector whose overlaps with the Ritz
+// states are `weights`; the phases use the unshifted Ritz values.
+template <class Real>
+std::vector<Complex<Real>> evolved_coordinates(const TridiagonalEigenResult<Real>& pairs,
+                                               const std::vector<Real>& weights, Real t) {
+    std::vector<Complex<Real>> coordinates(weights.size(), Complex<Real>(0, 0));
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        const Real theta = (-pairs.eigenvalues[i]) * t;
+        const Real co = std::cos(theta) * weights[i], si = std::sin(theta) * weights[i];
+        for (std::size_t l = 0; l < coordinates.size(); ++l)
+            coordinates[l] += Complex<Real>(co * pairs.eigenvectors[i][l], si * pairs.eigenvectors[i][l]);
+    }
+    return coordinates;
+}
+
+// sum over l, d of conj(left_l) M[l, d] right_d, rows outer.
+template <class Real>
+Complex<Real> bilinear_form(const std::vector<Complex<Real>>& left, const std::vector<Complex<Real>>& matrix,
+                            const std::vector<Complex<Real>>& right) {
+    Complex<Real> sum(0, 0);
+    for (std::size_t l = 0; l < left.size(); ++l)
+        for (std::size_t d = 0; d < right.size(); ++d) sum += std::conj(left[l]) * matrix[l * right.size() + d] * right[d];
+    return sum;
+}
+
+// phi = e^{-beta (H - reference) / 2} r in the first basis.
+template <class Real>
+ComplexVector<Real> thermal_state(const KrylovBasis<Real>& basis, const std::vector<Real>& coefficients) {
+    ComplexVector<Real> phi = uninitialised_vector<Real>("phi_vec", basis.vectors.front().extent(0));
+    fill_zero(phi);
+    for (std::size_t l = 0; l < coefficients.size(); ++l)
+        axpy(Kokkos::complex<Real>(coefficients[l], 0), basis.vectors[l], phi);
+    return phi;
+}
+
+// One start vector's partition weight Z_r and its C_r(t) = <phi| e^{iHt} A e^{-iHt} B |phi>.
+template <class Real>
+struct SampleCorrelation {
+    Real z;
+    std::vector<Complex<Real>> c;
+};
+
+template <class Real>
+SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, const LanczosVectors<Real>& v) {
+    KrylovBasis<Real> basis{"basis_v", {}};
+    const RitzPairs<Real> first(plain_lanczos(p.h, v, p.max_steps, &basis));
+    const std::vector<Real>& energies = first.eigen.eigenvalues;
+    SampleCorrelation<Real> sample{thermal_moments(energies, first.first_components, p.reference, p.beta).z,
+                                   std::vector<Complex<Real>>(p.times.size(), Complex<Real>(0, 0))};
+    const std::vector<Real> weights = half_weights(energies, first.first_components, p.reference, p.beta);
+
+    const ComplexVector<Real> phi = thermal_state(basis, thermal_vector(weights, first.eigen.eigenvectors));
+    const ComplexVector<Real> chi = uninitialised_vector<Real>("chi_0", phi.extent(0));
+    p.b.apply(phi, chi);
+    const Real chi_norm = vector_norm(chi);
+    if (chi_norm < zero_norm<Real>) return sample;
+
+    const LanczosVectors<Real> u(chi.extent(0), "u_prev", "u_curr", "u_w");
+    Kokkos::deep_copy(Kokkos::Serial(), u.current, chi);
+    scal(Real(1) / chi_norm, u.current);
+    fill_zero(u.previous);
+    KrylovBasis<Real> chi_basis{"chi_basis_v", {}};
+    const RitzPairs<Real> second(plain_lanczos(p.h, u, p.max_steps, &chi_basis));
+    const std::vector<Complex<Real>> m = projected_matrix(p.a, basis.vectors, chi_basis.vectors, v.work);
+
+    for (std::size_t tau = 0; tau < p.times.size(); ++tau) {
+        const auto left = evolved_coordinates(first.eigen, weights, p.times[tau]);
+        const auto right = evolved_coordinates(second.eigen, second.first_components, p.times[tau]);
+        const Complex<Real> overlap = bilinear_form(left, m, right);
+        sample.c[tau] = {chi_norm * overlap.real(), chi_norm * overlap.imag()};
+    }
+    return sample;
+}
+
+}  // namespace
+
+template <class Real>
+FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real beta, const SerialHamiltonian<Real>& a,
+                                       const SerialHamiltonian<Real>& b, const std::vector<Real>& time_grid,
+                                       std::int32_t n_random, std::int32_t n_steps, std::uint64_t seed) {
+    require_dimension_of_h(h, a, "A");
+    require_dimension_of_h(h, b, "B");
+    const std::uint64_t n = h.dimension();
+    if (n == 0 || n_random <= 0 || n_steps <= 0 || time_grid.empty()) return {};
+    const std::uint64_t max_steps = lanczos_step_limit(n_steps, n);
+    StartVectors<Real> starts(seed);
+    const ReferenceEnergies<Real> references = reference_energies(h, starts, n_random, max_steps);
+    if (!std::isfinite(references.lowest)) return {};
+
+    const CorrelationProblem<Real> problem{h, a, b, time_grid, beta, references.for_beta(beta), max_steps};
+    const std::size_t times = time_grid.size();
+    std::vector<Real> partial_z;
+    std::vector<std::vector<Complex<Real>>> numerators(times);  // [time][sample]
+    std::vector<Complex<Real>> sums(times, Complex<Real>(0, 0));
+    Real z = 0;
+    starts.restart();
+    const LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
+    for (std::int32_t r = 0; r < n_random; ++r) {
+        starts.draw(v.current, v.previous);
+        const SampleCorrelation<Real> sample = sample_correlation(problem, v);
+        partial_z.push_back(sample.z);
+        z += sample.z;
+        for (std::size_t tau = 0; tau < times; ++tau) {
+            numerators[tau].push_back(sample.c[tau]);
+            sums[tau] += sample.c[tau];
+        }
+    }
+
+    FTLMDynamicsResult<Real> result{beta, time_grid, std::vector<Complex<Real>>(times, Complex<Real>(0, 0)),
+                                    std::vector<Real>(times, Real(0))};
+    if (!(z > 0)) return result;
+    const Real mean_z = z / static_cast<Real>(n_random);
+    if (!(mean_z > 0)) return result;
+    for (std::size_t tau = 0; tau < times; ++tau) {
+        result.correlations[tau] = sums[tau] / z;
+        result.correlation_errors[tau] = ratio_error(numerators[tau], partial_z, result.correlations[tau], mean_z);
+    }
+    return result;
+}
+
+template FTLMDynamicsResult<float> ftlm_dynamics(const SerialHamiltonian<float>&, float,
+                                                 const SerialHamiltonian<float>&, const SerialHamiltonian<float>&,
+                                                 const std::vector<float>&, std::int32_t, std::int32_t,
+                                                 std::uint64_t);
+template FTLMDynamicsResult<double> ftlm_dynamics(const SerialHamiltonian<double>&, double,
+                                                  const SerialHamiltonian<double>&, const SerialHamiltonian<double>&,
+                                                  const std::vector<double>&, std::int32_t, std::int32_t,
+                                                  std::uint64_t);
+
+}  // namespace tarnvex

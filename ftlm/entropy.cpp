@@ -1,0 +1,71 @@
+#include "ftlm/entropy.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "ftlm/thermal_sums.hpp"
+
+namespace tarnvex {
+
+namespace {
+
+// Ascending, NaNs last: a plain < is no strict weak ordering once a NaN is present.
+template <class Real>
+std::vector<std::size_t> ascending_nan_last(const std::vector<Real>& keys) {
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+        return !std::isnan(keys[a]) && (std::isnan(keys[b]) || keys[a] < keys[b]);
+    });
+    return order;
+}
+
+// S(beta) = ln D - integral from 0 to beta of C(b) / b db by the trapezoid rule, over grid
+// points visited from beta = 0 outward; a point no further out than the one before adds
+// no segment. Both sides of 0 integrate the same way, so S is largest at beta = 0.
+template <class Real, class Iterator>
+void walk_outward(FTLMSweepResult<Real>& result, Real log_dimension, Iterator first, Iterator last) {
+    Real integral = 0, previous_beta = 0, previous_f = 0;
+    for (; first != last; ++first) {
+        const std::size_t k = *first;
+        const Real beta = result.beta_grid[k];
+        const Real f = beta == 0 ? Real(0) : result.specific_heats[k] / beta;
+        if (std::abs(beta) > std::abs(previous_beta))
+            integral += ((beta - previous_beta) * Real(0.5)) * (f + previous_f);
+        result.entropies[k] = clamped_at_zero(log_dimension - integral);
+        previous_beta = beta;
+        previous_f = f;
+    }
+}
+
+}  // namespace
+
+template <class Real>
+void fill_entropies(FTLMSweepResult<Real>& result) {
+    const std::vector<Real>& betas = result.beta_grid;
+    const std::vector<std::size_t> order = ascending_nan_last(betas);
+    const auto numbers_end = std::partition_point(order.begin(), order.end(),
+                                                  [&betas](std::size_t k) { return !std::isnan(betas[k]); });
+    for (auto it = numbers_end; it != order.end(); ++it) result.entropies[*it] = std::numeric_limits<Real>::quiet_NaN();
+    if (order.begin() == numbers_end) return;
+
+    if (betas[order.front()] <= Real(1e-4)) {
+        const Real log_dimension = std::log(static_cast<Real>(result.dimension));
+        const auto non_negative_begin =
+            std::partition_point(order.begin(), numbers_end, [&betas](std::size_t k) { return betas[k] < 0; });
+        walk_outward(result, log_dimension, non_negative_begin, numbers_end);
+        walk_outward(result, log_dimension, std::make_reverse_iterator(non_negative_begin), order.rend());
+        return;
+    }
+    for (auto it = order.begin(); it != numbers_end; ++it) {
+        const std::size_t k = *it;
+        result.entropies[k] = clamped_at_zero((result.internal_energies[k] - result.free_energies[k]) * betas[k]);
+    }
+}
+
+template void fill_entropies(FTLMSweepResult<float>&);
+template void fill_entropies(FTLMSweepResult<double>&);
+
+}  // namespace tarnvex

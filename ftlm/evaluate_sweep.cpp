@@ -1,0 +1,56 @@
+#include "ftlm/evaluate_sweep.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ftlm/entropy.hpp"
+#include "ftlm/thermal_sums.hpp"
+
+namespace tarnvex {
+
+namespace {
+
+template <class Real>
+std::uint64_t dimension_of(const std::vector<FTLMSample<Real>>& samples) {
+    for (const FTLMSample<Real>& sample : samples)
+        if (sample.dimension != 0) return sample.dimension;
+    return 1;
+}
+
+template <class Real>
+std::size_t observable_count(const std::vector<FTLMSample<Real>>& samples) {
+    std::size_t count = 0;
+    for (const FTLMSample<Real>& sample : samples) count = std::max(count, sample.observable_matrices.size());
+    return count;
+}
+
+}  // namespace
+
+template <class Real>
+FTLMSweepResult<Real> ftlm_evaluate_sweep(const std::vector<FTLMSample<Real>>& samples,
+                                          const std::vector<Real>& beta_grid, std::uint64_t dimension) {
+    if (samples.empty() || beta_grid.empty()) return {};
+    ReferenceEnergies<Real> references;
+    for (const FTLMSample<Real>& sample : samples) references.include(sample.ritz_values);
+    if (!std::isfinite(references.lowest)) return {};
+    const std::size_t observables = observable_count(samples);
+    FTLMSweepResult<Real> result =
+        zeroed_sweep_result(dimension != 0 ? dimension : dimension_of(samples), beta_grid, observables);
+    for (std::size_t k = 0; k < beta_grid.size(); ++k) {
+        const Real reference = references.for_beta(beta_grid[k]);
+        GridPointSums<Real> sums(samples.size(), observables);
+        for (std::size_t r = 0; r < samples.size(); ++r)
+            if (!samples[r].ritz_values.empty())
+                sums.add(r, samples[r], samples[r].observable_matrices, reference, beta_grid[k]);
+        sums.finish(result, k, reference);
+    }
+    fill_entropies(result);
+    return result;
+}
+
+template FTLMSweepResult<float> ftlm_evaluate_sweep(const std::vector<FTLMSample<float>>&, const std::vector<float>&,
+                                                    std::uint64_t);
+template FTLMSweepResult<double> ftlm_evaluate_sweep(const std::vector<FTLMSample<double>>&,
+                                                     const std::vector<double>&, std::uint64_t);
+
+}  // namespace tarnvex

@@ -1,0 +1,39 @@
+#include "ftlm/ftlm_sample.hpp"
+
+#include "ftlm/gaussian_random_vector.hpp"
+#include "ftlm/operator_dimensions.hpp"
+#include "ftlm/plain_lanczos.hpp"
+#include "ftlm/projected_matrix.hpp"
+
+namespace tarnvex {
+
+template <class Real>
+std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
+                                          const std::vector<SerialHamiltonian<Real>>& observables,
+                                          std::int32_t n_random, std::int32_t n_steps, std::uint64_t seed) {
+    require_dimensions_of_h(h, observables);
+    const std::uint64_t n = h.dimension();
+    if (n == 0 || n_random <= 0 || n_steps <= 0) return {};
+    StartVectors<Real> starts(seed);
+    std::vector<FTLMSample<Real>> samples(n_random);
+    const std::uint64_t max_steps = lanczos_step_limit(n_steps, n);
+    for (FTLMSample<Real>& sample : samples) {
+        const LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
+        starts.draw(v.current, v.previous);
+        KrylovBasis<Real> basis{"basis_v", {}};
+        const LanczosCoefficients<Real> coefficients = plain_lanczos(h, v, max_steps, &basis);
+        sample.dimension = n;
+        store_ritz_data(sample, tridiagonal_eigen(coefficients.alphas, coefficients.betas, coefficients.steps()));
+        sample.observable_matrices = observable_matrices(observables, basis.vectors, v.work);
+    }
+    return samples;
+}
+
+template std::vector<FTLMSample<float>> ftlm_sample(const SerialHamiltonian<float>&,
+                                                    const std::vector<SerialHamiltonian<float>>&, std::int32_t,
+                                                    std::int32_t, std::uint64_t);
+template std::vector<FTLMSample<double>> ftlm_sample(const SerialHamiltonian<double>&,
+                                                     const std::vector<SerialHamiltonian<double>>&, std::int32_t,
+                                                     std::int32_t, std::uint64_t);
+
+}  // namespace tarnvex

@@ -1,0 +1,103 @@
+#pragma once
+
+// The accumulation of one grid point over the samples, and what the grid point's entries
+// are made of once every sample has been added. The stored evaluation and the streamed
+// sweep both go through it, so for the same samples in the same order they agree bit for bit.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "ftlm/boltzmann.hpp"
+#include "ftlm/ratio_error.hpp"
+#include "ftlm/sample_records.hpp"
+#include "ftlm/sweep_result.hpp"
+
+namespace tarnvex {
+
+// Above this ln Z the partition function is reported as +infinity.
+template <class Real>
+constexpr Real log_partition_limit = 700;
+template <>
+constexpr float log_partition_limit<float> = 85;
+
+// max(0, x) that keeps a NaN.
+template <class Real>
+Real clamped_at_zero(Real x) {
+    return x < 0 ? Real(0) : x;
+}
+
+// psi-dagger M psi for a real psi, rows outer and columns inner.
+template <class Real>
+Complex<Real> quadratic_form(const std::vector<Real>& psi, const std::vector<Complex<Real>>& matrix) {
+    const std::size_t m = psi.size();
+    Complex<Real> sum(0, 0);
+    for (std::size_t a = 0; a < m; ++a)
+        for (std::size_t c = 0; c < m; ++c) sum += psi[a] * matrix[a * m + c] * psi[c];
+    return sum;
+}
+
+template <class Real>
+class GridPointSums {
+public:
+    GridPointSums(std::size_t samples, std::size_t observables)
+        : partial_z_(samples, Real(0)),
+          observable_sums_(observables, Complex<Real>(0, 0)),
+          numerators_(observables, std::vector<Complex<Real>>(samples, Complex<Real>(0, 0))) {}
+
+    // Sample r (a record with Ritz values) at this grid point. An observable beyond the
+    // matrices given adds nothing.
+    template <class Record>
+    void add(std::size_t r, const Record& record, const std::vector<ObservableMatrix<Real>>& matrices, Real reference,
+             Real beta) {
+        const ThermalMoments<Real> moments =
+            thermal_moments(record.ritz_values, record.first_components, reference, beta);
+        partial_z_[r] = moments.z;
+        z_ += moments.z;
+        e_ += moments.e;
+        e2_ += moments.e2;
+        z_squares_ += moments.z * moments.z;
+        const std::size_t present = std::min(matrices.size(), observable_sums_.size());
+        if (present == 0) return;
+        const std::vector<Real> psi = thermal_vector(
+            half_weights(record.ritz_values, record.first_components, reference, beta), record.ritz_vectors);
+        for (std::size_t o = 0; o < present; ++o) {
+            numerators_[o][r] = quadratic_form(psi, matrices[o].elements);
+            observable_sums_[o] += numerators_[o][r];
+        }
+    }
+
+    // Entries k of `result` from the sums; all but effective_samples stay 0 unless the
+    // partition sums are positive.
+    void finish(FTLMSweepResult<Real>& result, std::size_t k, Real reference) const {
+        const Real beta = result.beta_grid[k];
+        result.effective_samples[k] = z_squares_ > 0 ? z_ * z_ / z_squares_ : Real(0);
+        const Real samples = static_cast<Real>(partial_z_.size());
+        if (!(z_ > 0)) return;
+        const Real mean_z = z_ / samples;
+        if (!(mean_z > 0)) return;
+        const Real log_dimension = std::log(static_cast<Real>(result.dimension));
+        const Real log_shifted_z = log_dimension + std::log(mean_z);
+        const Real log_z = log_shifted_z - beta * reference;
+        result.partition_functions[k] =
+            log_z < log_partition_limit<Real> ? std::exp(log_z) : std::numeric_limits<Real>::infinity();
+        const Real u = e_ / z_;
+        result.internal_energies[k] = u;
+        result.free_energies[k] = beta > 0 ? reference - log_shifted_z / beta : Real(0);
+        result.specific_heats[k] = beta * beta * clamped_at_zero(e2_ / z_ - u * u);
+        for (std::size_t o = 0; o < observable_sums_.size(); ++o) {
+            const Complex<Real> expectation = observable_sums_[o] / z_;
+            result.observable_expectations[o][k] = expectation;
+            result.observable_errors[o][k] = ratio_error(numerators_[o], partial_z_, expectation, mean_z);
+        }
+    }
+
+private:
+    Real z_ = 0, e_ = 0, e2_ = 0, z_squares_ = 0;
+    std::vector<Real> partial_z_;
+    std::vector<Complex<Real>> observable_sums_;
+    std::vector<std::vector<Complex<Real>>> numerators_;  // [observable][sample]
+};
+
+}  // namespace tarnvex

@@ -1,0 +1,149 @@
+// Hand-made sample records whose evaluation is known in closed form. One record with Ritz
+// values {0, 1} and equal overlaps, in dimension 2, reproduces the two-level system
+// exactly: Z = 1 + e^{-beta}, U = e^{-beta} / Z, C = beta^2 e^{-beta} / Z^2, S = ln Z + beta U.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ftlm/evaluate_sweep.hpp"
+
+namespace tarnvex {
+namespace {
+
+template <class Real>
+FTLMSample<Real> two_level_record() {
+    const Real w = std::sqrt(Real(0.5));
+    FTLMSample<Real> record;
+    record.dimension = 2;
+    record.ritz_values = {0, 1};
+    record.first_components = {w, w};
+    record.ritz_vectors = {{w, -w}, {w, w}};
+    return record;
+}
+
+struct TwoLevel {
+    long double z, u, c, s;
+};
+
+TwoLevel two_level(long double beta) {
+    const long double boltzmann = std::exp(-beta);
+    const long double z = 1 + boltzmann, u = boltzmann / z;
+    return {z, u, beta * beta * boltzmann / (z * z), std::log(z) + beta * u};
+}
+
+template <class Real>
+std::vector<Real> shuffled_grid(Real from, Real to, int points) {
+    std::vector<Real> grid;
+    for (int k = 0; k < points; ++k) grid.push_back(from + (to - from) * Real(k) / Real(points - 1));
+    std::shuffle(grid.begin(), grid.end(), std::mt19937(5));
+    return grid;
+}
+
+template <class Real>
+bool same_bits(Real a, Real b) {
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+}
+
+template <class Real>
+class FtlmEvaluation : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(FtlmEvaluation, Precisions);
+
+TYPED_TEST(FtlmEvaluation, TwoLevelThermodynamicsOnAGridAcrossZero) {
+    using Real = TypeParam;
+    const std::vector<Real> grid = shuffled_grid<Real>(-3, 3, 601);
+    const FTLMSweepResult<Real> result = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, grid, 0);
+    const Real tolerance = std::is_same_v<Real, float> ? Real(2e-5) : Real(1e-9);
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        const TwoLevel exact = two_level(grid[k]);
+        const std::string at = "beta " + std::to_string(grid[k]);
+        EXPECT_NEAR(result.partition_functions[k], exact.z, tolerance * exact.z) << at;
+        EXPECT_NEAR(result.internal_energies[k], exact.u, tolerance) << at;
+        EXPECT_NEAR(result.specific_heats[k], exact.c, tolerance) << at;
+        // The trapezoid rule on a grid of step 0.01 is good to about 1e-6 here.
+        EXPECT_NEAR(result.entropies[k], exact.s, 2e-5) << at;
+        EXPECT_LE(result.entropies[k], std::log(Real(2)) * (1 + tolerance)) << at;
+    }
+}
+
+TYPED_TEST(FtlmEvaluation, NegativePointsChangeNoBitAtNonNegativeBeta) {
+    using Real = TypeParam;
+    const std::vector<Real> non_negative{0, Real(0.5), 1, 2};
+    const std::vector<Real> mixed{-2, 1, Real(-0.5), 0, 2, -1, Real(0.5)};
+    const auto a = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, non_negative, 0);
+    const auto b = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, mixed, 0);
+    for (std::size_t i = 0; i < non_negative.size(); ++i) {
+        const std::size_t j = std::find(mixed.begin(), mixed.end(), non_negative[i]) - mixed.begin();
+        EXPECT_TRUE(same_bits(a.entropies[i], b.entropies[j])) << non_negative[i];
+        EXPECT_TRUE(same_bits(a.partition_functions[i], b.partition_functions[j])) << non_negative[i];
+        EXPECT_TRUE(same_bits(a.internal_energies[i], b.internal_energies[j])) << non_negative[i];
+    }
+}
+
+TYPED_TEST(FtlmEvaluation, StrongNegativeBetaStaysFinite) {
+    using Real = TypeParam;
+    // e^{100} overflows in fp32; relative to the highest Ritz value no exponent is positive.
+    const auto result = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, {Real(-100)}, 0);
+    const TwoLevel exact = two_level(-100);
+    EXPECT_NEAR(result.internal_energies[0], exact.u, 1e-6);
+    EXPECT_NEAR(result.specific_heats[0], exact.c, 1e-6);
+    if (std::is_same_v<Real, float>)
+        EXPECT_EQ(result.partition_functions[0], std::numeric_limits<Real>::infinity());
+    else
+        EXPECT_NEAR(std::log(result.partition_functions[0]), std::log(exact.z), 1e-12);
+}
+
+TYPED_TEST(FtlmEvaluation, NanBetasGetNanEntropyAndLeaveTheOtherPointsAlone) {
+    using Real = TypeParam;
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    for (const std::vector<Real>& finite : {std::vector<Real>{Real(0.5), 0, 1}, std::vector<Real>{Real(0.5), 1}}) {
+        std::vector<Real> with_nan{nan};
+        for (const Real beta : finite) with_nan.insert(with_nan.end(), {beta, nan});
+        const auto a = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, finite, 0);
+        const auto b = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, with_nan, 0);
+        for (std::size_t k = 0; k < with_nan.size(); ++k) {
+            if (std::isnan(with_nan[k])) {
+                EXPECT_TRUE(std::isnan(b.entropies[k]));
+                continue;
+            }
+            const std::size_t i = (k - 1) / 2;
+            EXPECT_TRUE(same_bits(a.entropies[i], b.entropies[k])) << with_nan[k];
+            EXPECT_TRUE(same_bits(a.specific_heats[i], b.specific_heats[k])) << with_nan[k];
+        }
+    }
+}
+
+TYPED_TEST(FtlmEvaluation, RecordsWithoutRitzValuesCountAsSamplesOnly) {
+    using Real = TypeParam;
+    const FTLMSample<Real> empty;
+    FTLMSample<Real> undimensioned = two_level_record<Real>();
+    undimensioned.dimension = 0;
+    const Real beta = 1;
+    const long double exact_z = two_level(beta).z;
+    struct Case {
+        std::vector<FTLMSample<Real>> samples;
+        long double partition_function;
+    };
+    const std::vector<Case> cases = {
+        // One of two samples adds nothing: the mean weight halves.
+        {{empty, two_level_record<Real>()}, exact_z / 2},
+        // No dimension anywhere: D = 1.
+        {{undimensioned}, exact_z / 2},
+    };
+    for (const Case& c : cases) {
+        const auto result = ftlm_evaluate_sweep<Real>(c.samples, {beta}, 0);
+        EXPECT_NEAR(result.partition_functions[0], c.partition_function, 1e-6);
+        EXPECT_NEAR(result.internal_energies[0], two_level(beta).u, 1e-6);
+    }
+    const auto nothing = ftlm_evaluate_sweep<Real>({empty, empty}, {beta}, 0);
+    EXPECT_EQ(nothing.dimension, 0u);
+    EXPECT_TRUE(nothing.beta_grid.empty() && nothing.partition_functions.empty() && nothing.entropies.empty());
+}
+
+}  // namespace
+}  // namespace tarnvex
