@@ -103,3 +103,18 @@ def test_keyword_arguments_and_index_protocol():
     sector.use_sz = True
     sector.sz2 = np.int64(2)
     assert tv.SpinHalfBasis(4, sector).size() == 4
+
+
+def test_registration_order():
+    per_precision = ["OperatorFactor", "OperatorTerm", "OpSum", "Site", "SpinHalfSite", "SpinSSite", "FermionSite",
+                     "HubbardSite", "TJSite", "CorrectionVectorResult", "DavidsonResult", "RealTimeResult",
+                     "FTLMDynamicsResult", "FTLMResult", "FTLMSweepResult", "FTLMSamples",
+                     "evaluate_spectral_function", "MatrixFreeHamiltonianSerial"]
+    solvers = ["lanczos_ground_state_", "lanczos_two_pass_", "davidson_lowest_", "continued_fraction_coeffs_",
+               "ftlm_", "ftlm_sweep_", "ftlm_sample_", "ftlm_evaluate_sweep_", "ftlm_sweep_streamed_",
+               "time_evolve_", "ftlm_dynamics_", "correction_vector_spectral_"]
+    expected = PRECISION_FREE + [name + s for name in PRECISION_FREE for s in ("_FP32", "_FP64")]
+    for suffix in ("_FP32", "_FP64"):
+        expected += [name + suffix for name in per_precision] + [name + "Serial" + suffix for name in solvers]
+        expected += [name + suffix for name in ("initialize", "backend", "is_gpu_build")]
+    assert [name for name in vars(tv) if not name.startswith("__")] == expected
