@@ -8,6 +8,7 @@ the basis is built.
     .venv/bin/python benchmarks/bench_bases.py
 """
 import json
+import os
 import subprocess
 import sys
 
@@ -22,13 +23,9 @@ CASES = [
 
 CHILD = r"""
 import json, sys, time
+sys.path.insert(0, sys.argv[2])
 import _tarnvex_cpp as tv
-
-def status(key):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(key):
-                return int(line.split()[1]) * 1024
+from ring_models import resident_bytes as status
 
 name, n, fields = json.loads(sys.argv[1])
 sector = tv.Sector()
@@ -45,7 +42,7 @@ print(json.dumps(dict(size=basis.size(), seconds=elapsed, peak=status("VmHWM:") 
 def main():
     print(f"{'basis':14s} {'N':>3s} {'states':>14s} {'seconds':>9s} {'Mstates/s':>10s} {'peak/list':>10s}")
     for name, n, fields in CASES:
-        out = subprocess.run([sys.executable, "-c", CHILD, json.dumps([name, n, fields])],
+        out = subprocess.run([sys.executable, "-c", CHILD, json.dumps([name, n, fields]), os.path.dirname(os.path.abspath(__file__))],
                              check=True, capture_output=True, text=True).stdout
         r = json.loads(out)
         ratio = r["peak"] / (8 * r["size"])

@@ -7,7 +7,7 @@ For the ring of L = 20 sites in its Sz = 0 sector (184756 states), in double pre
   by the test build's Kokkos profiling tool in a separate run, so the counting costs the
   timed run nothing) and the time per product relative to a bare one;
 - scipy.sparse.linalg.eigsh (k = 4, which = 'SA') on the same matrix, built with numpy
-  alone (ring_matrix of the ground-state benchmark), at the accuracy Davidson reached:
+  alone (ring_csr of benchmarks/ring_models.py), at the accuracy Davidson reached:
   every residual |H v - lambda v| is measured on the numpy matrix for both.
 BLAS runs on one thread, as the library does.
 
@@ -28,7 +28,7 @@ import numpy as np  # noqa: E402
 import scipy.sparse.linalg  # noqa: E402
 
 import _tarnvex_cpp as tv  # noqa: E402
-from bench_ground_state import ring_matrix  # noqa: E402
+from ring_models import ring_csr  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 APPLY = os.path.join(ROOT, "build", "dev", "benchmarks", "bench_hamiltonian_apply")
@@ -42,23 +42,18 @@ SOLVERS = {
 }
 
 SETUP = """
+import sys
+sys.path.insert(0, {folder!r})
 import numpy as np, _tarnvex_cpp as tv
-L = {L}
-sector = tv.Sector(); sector.use_sz = True; sector.sz2 = 0
-ops = tv.OpSum_FP64()
-for i in range(L):
-    j = (i + 1) % L
-    ops += (1.0, "Sz", i, "Sz", j)
-    ops += (0.5, "Sp", i, "Sm", j)
-    ops += (0.5, "Sm", i, "Sp", j)
-h = tv.MatrixFreeHamiltonianSerial_FP64(tv.SpinHalfBasis(L, sector), tv.SpinHalfSite_FP64(), ops)
+from ring_models import heisenberg_ring
+h = heisenberg_ring({L})
 psi0 = np.zeros(h.dimension(), dtype=np.complex128); psi0[0] = 1.0; psi0[-1] = 1.0
 """
 
 
 def library_ring(length):
     scope = {}
-    exec(SETUP.format(L=length), scope)
+    exec(SETUP.format(folder=os.path.dirname(os.path.abspath(__file__)), L=length), scope)
     return scope["h"], scope["psi0"]
 
 
@@ -73,7 +68,7 @@ def products_made(length, solver):
         env = {k: v for k, v in os.environ.items() if not k.startswith("KOKKOS_")}
         env.update(KOKKOS_PROFILE_LIBRARY=TOOL, TARNVEX_TOOL_LOG=log)
         call = SOLVERS[solver].format(n_eig=N_EIG, n_steps=N_STEPS, times=TIMES)
-        subprocess.run([sys.executable, "-c", SETUP.format(L=length) + call], check=True, env=env)
+        subprocess.run([sys.executable, "-c", SETUP.format(folder=os.path.dirname(os.path.abspath(__file__)), L=length) + call], check=True, env=env)
         with open(log) as events:
             return sum(1 for line in events if line.strip() == "parallel_for tarnvex::H_apply")
 
@@ -130,7 +125,7 @@ def main():
     davidson_s, result = timed(lambda: tv.davidson_lowest_Serial_FP64(h, n_eig=N_EIG))
     wide_s, wide = timed(lambda: tv.davidson_lowest_Serial_FP64(h, n_eig=N_EIG, max_subspace=40))
     evolve_s, _ = timed(lambda: tv.time_evolve_Serial_FP64(h, psi0, TIMES, [], N_STEPS))
-    complex_matrix = ring_matrix(length)
+    complex_matrix = ring_csr(length)
     matrix = complex_matrix.real.tocsr()
     scipy_apply_s, _ = timed(lambda: complex_matrix @ psi0, repeats=5)
     davidson_residual = max(residuals(matrix, result.eigenvalues, np.array(result.eigenvectors)))

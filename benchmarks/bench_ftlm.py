@@ -25,24 +25,12 @@ N_RANDOM, N_STEPS, N_BETAS = 20, 100, 50
 
 CHILD = r"""
 import json, sys, time
+sys.path.insert(0, sys.argv[2])
 import _tarnvex_cpp as tv
-
-def status(key):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(key):
-                return int(line.split()[1]) * 1024
+from ring_models import heisenberg_ring, resident_bytes as status
 
 length, n_random, n_steps, n_betas, with_observable, way = json.loads(sys.argv[1])
-sector = tv.Sector()
-sector.use_sz = True
-ops = tv.OpSum_FP64()
-for i in range(length):
-    j = (i + 1) % length
-    ops += (1.0, "Sz", i, "Sz", j)
-    ops += (0.5, "Sp", i, "Sm", j)
-    ops += (0.5, "Sm", i, "Sp", j)
-h = tv.MatrixFreeHamiltonianSerial_FP64(tv.SpinHalfBasis(length, sector), tv.SpinHalfSite_FP64(), ops)
+h = heisenberg_ring(length)
 grid = [0.05 * (k + 1) for k in range(n_betas)]
 observables = [h] if with_observable else []
 # The assembly's temporaries set a high-water mark of their own; start a new one here.
@@ -61,7 +49,8 @@ print(json.dumps(dict(dimension=h.dimension(), seconds=elapsed, peak=status("VmH
 
 def run_once(length, n_random, with_observable, way):
     arguments = json.dumps([length, n_random, N_STEPS, N_BETAS, with_observable, way])
-    out = subprocess.run([sys.executable, "-c", CHILD, arguments], check=True, capture_output=True, text=True)
+    out = subprocess.run([sys.executable, "-c", CHILD, arguments, str(ROOT / "benchmarks")], check=True,
+                         capture_output=True, text=True)
     return json.loads(out.stdout)
 
 

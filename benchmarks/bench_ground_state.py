@@ -23,17 +23,11 @@ import sys
 import tempfile
 import time
 
+from ring_models import heisenberg_ring, resident_bytes, ring_csr
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TOOL = ROOT / "build/dev/tests/kokkos_tool/libtarnvex_kokkos_tool.so"
 EIGSH_TOLERANCES = [1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10, 1e-12]
-
-
-def status(key):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(key):
-                return int(line.split()[1]) * 1024
-    raise KeyError(key)
 
 
 def reset_peak():
@@ -43,11 +37,11 @@ def reset_peak():
 
 def measured(solve):
     reset_peak()
-    before = status("VmRSS:")
+    before = resident_bytes("VmRSS:")
     start = time.perf_counter()
     energy = solve()
     seconds = time.perf_counter() - start
-    return energy, seconds, status("VmHWM:") - before
+    return energy, seconds, resident_bytes("VmHWM:") - before
 
 
 def library_child(length, function):
@@ -55,12 +49,9 @@ def library_child(length, function):
 
     import _tarnvex_cpp as tv
 
-    sys.path.insert(0, str(ROOT / "examples"))
-    from ground_state import heisenberg_ring
-
-    before = status("VmRSS:")
+    before = resident_bytes("VmRSS:")
     h = heisenberg_ring(length)
-    matrix = status("VmRSS:") - before
+    matrix = resident_bytes("VmRSS:") - before
     products_before = count_products()
     energy, seconds, peak = measured(lambda: getattr(tv, function)(h)[0])
     return dict(dimension=h.dimension(), matrix=matrix, energy=energy, seconds=seconds, peak=peak,
@@ -75,39 +66,12 @@ def count_products():
         return sum(1 for line in f if line.strip() == "parallel_for tarnvex::H_apply")
 
 
-def ring_matrix(length):
-    """The Sz = 0 block of sum S_i . S_{i+1}: codes with L/2 set bits, ascending as in the library."""
-    import numpy as np
-    import scipy.sparse as sp
-
-    all_codes = np.arange(2**length, dtype=np.int64)
-    ones = np.zeros_like(all_codes)
-    for bit in range(length):
-        ones += (all_codes >> bit) & 1
-    codes = all_codes[ones == length // 2]
-    del all_codes, ones
-    d = codes.size
-    diagonal = np.zeros(d)
-    rows, cols = [np.arange(d)], []
-    for i in range(length):
-        j = (i + 1) % length
-        differ = ((codes >> i) ^ (codes >> j)) & 1
-        diagonal += np.where(differ == 1, -0.25, 0.25)
-        flipping = np.nonzero(differ)[0]
-        rows.append(flipping)
-        cols.append(np.searchsorted(codes, codes[flipping] ^ ((1 << i) | (1 << j))))
-    cols.insert(0, np.arange(d))
-    values = np.concatenate([diagonal] + [np.full(r.size, 0.5) for r in rows[1:]]).astype(np.complex128)
-    rows, cols = np.concatenate(rows), np.concatenate(cols)
-    return sp.csr_matrix((values, (rows, cols)), shape=(d, d))
-
-
 def eigsh_child(length, tol):
     from scipy.sparse.linalg import LinearOperator, eigsh
 
-    before = status("VmRSS:")
-    m = ring_matrix(length)
-    matrix = status("VmRSS:") - before
+    before = resident_bytes("VmRSS:")
+    m = ring_csr(length)
+    matrix = resident_bytes("VmRSS:") - before
     products = [0]
 
     def matvec(x):

@@ -16,35 +16,15 @@ import sys
 import time
 
 import numpy as np
-import scipy.sparse as sp
+
+from ring_models import ring_csr
 
 BINARY = pathlib.Path(__file__).resolve().parents[1] / "build/dev/benchmarks/bench_hamiltonian_apply"
 
 
-def sz0_codes(length):
-    codes = np.arange(2**length, dtype=np.int64)
-    bits = np.zeros_like(codes)
-    for i in range(length):
-        bits += (codes >> i) & 1
-    return codes[bits == length // 2]
-
-
 def heisenberg_csr(length):
-    codes = sz0_codes(length)
-    d = len(codes)
-    rows, cols, vals = [np.arange(d)], [np.arange(d)], []
-    diagonal = np.zeros(d)
-    for i in range(length):
-        j = (i + 1) % length
-        bi, bj = (codes >> i) & 1, (codes >> j) & 1
-        diagonal += np.where(bi == bj, 0.25, -0.25)
-        flippable = np.nonzero(bi != bj)[0]
-        flipped = codes[flippable] ^ ((1 << i) | (1 << j))
-        rows.append(flippable)
-        cols.append(np.searchsorted(codes, flipped))
-        vals.append(np.full(len(flippable), 0.5))
-    values = np.concatenate([diagonal] + vals).astype(np.complex128)
-    m = sp.csr_matrix((values, (np.concatenate(rows), np.concatenate(cols))), shape=(d, d))
+    """scipy's CSR matrix of the ring with 64-bit indices, the same 24 bytes per entry as the library's."""
+    m = ring_csr(length)
     m.indices = m.indices.astype(np.int64)
     m.indptr = m.indptr.astype(np.int64)
     return m

@@ -1,0 +1,42 @@
+"""What the benchmarks share: the periodic Heisenberg ring in its Sz = 0 sector, built by the
+library (the example's builder) and independently with numpy, and this process's memory."""
+import pathlib
+import sys
+
+import numpy as np
+import scipy.sparse as sp
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "examples"))
+from ground_state import heisenberg_ring  # noqa: E402,F401  (the library's ring, shared with the example)
+
+
+def resident_bytes(key):
+    """A /proc/self/status figure in bytes: "VmRSS:" now, "VmHWM:" the peak."""
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key):
+                return int(line.split()[1]) * 1024
+    raise KeyError(key)
+
+
+def ring_csr(length):
+    """The Sz = 0 block of sum S_i . S_{i+1}: codes with L/2 set bits, ascending as in the library."""
+    all_codes = np.arange(2**length, dtype=np.int64)
+    ones = np.zeros_like(all_codes)
+    for bit in range(length):
+        ones += (all_codes >> bit) & 1
+    codes = all_codes[ones == length // 2]
+    del all_codes, ones
+    d = codes.size
+    diagonal = np.zeros(d)
+    rows, cols, flips = [np.arange(d)], [np.arange(d)], []
+    for i in range(length):
+        j = (i + 1) % length
+        differ = ((codes >> i) ^ (codes >> j)) & 1
+        diagonal += np.where(differ == 1, -0.25, 0.25)
+        flipping = np.nonzero(differ)[0]
+        rows.append(flipping)
+        cols.append(np.searchsorted(codes, codes[flipping] ^ ((1 << i) | (1 << j))))
+        flips.append(np.full(flipping.size, 0.5))
+    values = np.concatenate([diagonal] + flips).astype(np.complex128)
+    return sp.csr_matrix((values, (np.concatenate(rows), np.concatenate(cols))), shape=(d, d))
