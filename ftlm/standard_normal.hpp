@@ -5,22 +5,9 @@
 #include <cstdint>
 #include <random>
 
+#include "solvers/uniform_from_draw.hpp"
+
 namespace tarnvex {
-
-// One 64-bit engine output mapped to [-1, 1) through as many of its top bits as the
-// precision's mantissa holds, so every value is exact.
-template <class Real>
-Real symmetric_uniform(std::uint64_t draw);
-
-template <>
-inline float symmetric_uniform<float>(std::uint64_t draw) {
-    return 2.0f * (static_cast<float>(draw >> 40) * 0x1p-24f) - 1.0f;
-}
-
-template <>
-inline double symmetric_uniform<double>(std::uint64_t draw) {
-    return 2.0 * (static_cast<double>(draw >> 11) * 0x1p-53) - 1.0;
-}
 
 // Standard normal values by Marsaglia's polar method on raw MT19937-64 outputs. Each
 // accepted pair yields two values; the second is cached for the next call, so a fresh
@@ -35,8 +22,8 @@ public:
         }
         Real u1, u2, s;
         do {
-            u1 = symmetric_uniform<Real>(engine());
-            u2 = symmetric_uniform<Real>(engine());
+            u1 = uniform_from_draw<Real>(engine());
+            u2 = uniform_from_draw<Real>(engine());
             s = u1 * u1 + u2 * u2;
         } while (!(s < 1 && u1 != 0 && u2 != 0));
         const Real log_s = s > Real(1e-4) ? std::log(s) : log_after_rescaling(u1, u2, s);

@@ -10,20 +10,11 @@
 #include "hamiltonian/complex_vector.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/lanczos_policy.hpp"
+#include "solvers/uniform_from_draw.hpp"
 
 namespace tarnvex {
 
 inline constexpr std::uint64_t default_lanczos_seed = 123456789;
-
-// The top bits of a draw that fill the mantissa exactly, mapped to [-1, 1). Done
-// by hand because the standard distributions may draw differently between
-// library versions, and runs must be reproducible everywhere.
-template <class Real>
-Real uniform_from_draw(std::uint64_t draw) {
-    constexpr int bits = std::numeric_limits<Real>::digits;
-    const Real t = static_cast<Real>(draw >> (64 - bits)) * std::ldexp(Real(1), -bits);
-    return t + t - 1;
-}
 
 template <class Real>
 void fill_uniform_random(std::uint64_t seed, const ComplexVector<Real>& v) {

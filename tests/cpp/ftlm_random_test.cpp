@@ -50,14 +50,14 @@ ReferencePair<Real> reference_pair(std::mt19937_64& engine) {
 
 TEST(FtlmRandom, UniformValuesKeepTheTopMantissaBitsOfADraw) {
     constexpr std::uint64_t top = ~std::uint64_t{0};
-    EXPECT_EQ(symmetric_uniform<float>(0), -1.0f);
-    EXPECT_EQ(symmetric_uniform<float>(std::uint64_t{1} << 63), 0.0f);
-    EXPECT_EQ(symmetric_uniform<float>(std::uint64_t{1} << 40), -1.0f + 0x1p-23f);
-    EXPECT_EQ(symmetric_uniform<float>((std::uint64_t{1} << 40) - 1), -1.0f);  // bits below the top 24 drop
-    EXPECT_EQ(symmetric_uniform<float>(top), 1.0f - 0x1p-23f);                 // never rounded up to 1
-    EXPECT_EQ(symmetric_uniform<double>(0), -1.0);
-    EXPECT_EQ(symmetric_uniform<double>(std::uint64_t{1} << 11), -1.0 + 0x1p-52);
-    EXPECT_EQ(symmetric_uniform<double>(top), 1.0 - 0x1p-52);
+    EXPECT_EQ(uniform_from_draw<float>(0), -1.0f);
+    EXPECT_EQ(uniform_from_draw<float>(std::uint64_t{1} << 63), 0.0f);
+    EXPECT_EQ(uniform_from_draw<float>(std::uint64_t{1} << 40), -1.0f + 0x1p-23f);
+    EXPECT_EQ(uniform_from_draw<float>((std::uint64_t{1} << 40) - 1), -1.0f);  // bits below the top 24 drop
+    EXPECT_EQ(uniform_from_draw<float>(top), 1.0f - 0x1p-23f);                 // never rounded up to 1
+    EXPECT_EQ(uniform_from_draw<double>(0), -1.0);
+    EXPECT_EQ(uniform_from_draw<double>(std::uint64_t{1} << 11), -1.0 + 0x1p-52);
+    EXPECT_EQ(uniform_from_draw<double>(top), 1.0 - 0x1p-52);
 }
 
 template <class Real>
