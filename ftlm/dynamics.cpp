@@ -4,7 +4,7 @@
 
 #include "ftlm/boltzmann.hpp"
 #include "ftlm/gaussian_random_vector.hpp"
-#include "ftlm/operator_dimensions.hpp"
+#include "hamiltonian/operator_dimensions.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
 #include "ftlm/ratio_error.hpp"

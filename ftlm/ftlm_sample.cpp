@@ -1,7 +1,7 @@
 #include "ftlm/ftlm_sample.hpp"
 
 #include "ftlm/gaussian_random_vector.hpp"
-#include "ftlm/operator_dimensions.hpp"
+#include "hamiltonian/operator_dimensions.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ftlm/sample_records.hpp"
-#include "ftlm/serial_hamiltonian.hpp"
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
 
 namespace tarnvex {
 

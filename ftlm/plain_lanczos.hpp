@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ftlm/serial_hamiltonian.hpp"
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "ftlm/zero_norm.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ftlm/sample_records.hpp"
-#include "ftlm/serial_hamiltonian.hpp"
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "model/precision.hpp"
 

@@ -7,7 +7,7 @@
 #include "ftlm/evaluate_sweep.hpp"
 #include "ftlm/ftlm_sample.hpp"
 #include "ftlm/gaussian_random_vector.hpp"
-#include "ftlm/operator_dimensions.hpp"
+#include "hamiltonian/operator_dimensions.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
 #include "ftlm/thermal_sums.hpp"

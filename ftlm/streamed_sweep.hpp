@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ftlm/serial_hamiltonian.hpp"
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "ftlm/sweep_result.hpp"
 
 namespace tarnvex {

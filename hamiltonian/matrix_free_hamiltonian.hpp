@@ -125,6 +125,10 @@ private:
     OpSum<Real> ops_;
 };
 
+// The Hamiltonian and every operator the solvers apply, on the one execution space there is.
+template <class Real>
+using SerialHamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
+
 namespace fp32 {
 template <class ExecutionSpace>
 using MatrixFreeHamiltonian = tarnvex::MatrixFreeHamiltonian<Real, ExecutionSpace>;

@@ -10,9 +10,6 @@
 namespace tarnvex::python {
 
 template <class Real>
-using SerialHamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
-
-template <class Real>
 NumpyArray<std::complex<Real>> hamiltonian_apply_binding(SerialHamiltonian<Real>& H,
                                                          const ComplexArrayArgument<Real>& x) {
     if (x.shape(0) != H.dimension())

@@ -13,16 +13,13 @@ namespace tarnvex {
 namespace {
 
 template <class Real>
-using Hamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
-
-template <class Real>
 Kokkos::complex<Real> real_scalar(Real a) {
     return {a, 0};
 }
 
 // out = (H - s) in
 template <class Real>
-void apply_shifted(const Hamiltonian<Real>& H, Real s, const ComplexVector<Real>& in, const ComplexVector<Real>& out) {
+void apply_shifted(const SerialHamiltonian<Real>& H, Real s, const ComplexVector<Real>& in, const ComplexVector<Real>& out) {
     H.apply(in, out);
     axpy(real_scalar(-s), in, out);
 }

@@ -14,8 +14,6 @@ namespace tarnvex {
 namespace {
 
 template <class Real>
-using Hamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
-template <class Real>
 using Views = std::vector<ComplexVector<Real>>;
 
 constexpr std::int32_t iteration_limit = 100;
@@ -35,7 +33,7 @@ template <class Real>
 struct SearchSpace {
     Views<Real> v, hv;
 
-    void append(const Hamiltonian<Real>& H, const ComplexVector<Real>& vector, const std::string& product_label) {
+    void append(const SerialHamiltonian<Real>& H, const ComplexVector<Real>& vector, const std::string& product_label) {
         ComplexVector<Real> product(product_label, vector.extent(0));
         H.apply(vector, product);
         v.push_back(vector);
@@ -44,7 +42,7 @@ struct SearchSpace {
 };
 
 template <class Real>
-SearchSpace<Real> unit_vector_space(const Hamiltonian<Real>& H, std::int32_t k) {
+SearchSpace<Real> unit_vector_space(const SerialHamiltonian<Real>& H, std::int32_t k) {
     const auto diagonal = H.diagonal_view();
     std::vector<Real> keys(H.dimension());
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = diagonal(i).real();
@@ -93,7 +91,7 @@ ComplexVector<Real> residual(const SearchSpace<Real>& space, const std::vector<C
 
 // t = r / (diag - theta), the denominator kept at least the floor away from zero.
 template <class Real>
-ComplexVector<Real> preconditioned(const Hamiltonian<Real>& H, Real theta, const ComplexVector<Real>& r) {
+ComplexVector<Real> preconditioned(const SerialHamiltonian<Real>& H, Real theta, const ComplexVector<Real>& r) {
     ComplexVector<Real> t(std::string("t"), H.dimension());
     const ComplexVector<Real> diagonal = H.diagonal_view();
     const Real floor = floor_value<Real>;
@@ -125,7 +123,7 @@ SearchSpace<Real> restarted(const SearchSpace<Real>& space, const HermitianEigen
 
 // One modified Gram-Schmidt pass; a correction that little survives is dropped.
 template <class Real>
-void expand(const Hamiltonian<Real>& H, SearchSpace<Real>& space, const ComplexVector<Real>& t) {
+void expand(const SerialHamiltonian<Real>& H, SearchSpace<Real>& space, const ComplexVector<Real>& t) {
     for (const auto& p : space.v) axpy(-dot(p, t), p, t);
     const Real norm = vector_norm(t);
     if (!(norm > floor_value<Real>)) return;

@@ -16,9 +16,6 @@ namespace tarnvex {
 namespace {
 
 template <class Real>
-using SerialHamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
-
-template <class Real>
 using StoredVectors = std::vector<ComplexVector<Real>>;
 
 template <class Real>

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hamiltonian/operator_dimensions.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/host_norm.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
@@ -12,9 +13,6 @@
 namespace tarnvex {
 
 namespace {
-
-template <class Real>
-using Hamiltonian = MatrixFreeHamiltonian<Real, Kokkos::Serial>;
 
 // Zero norm of psi0 and breakdown of the recursion.
 template <class Real>
@@ -35,7 +33,7 @@ void subtract_projections(const std::vector<ComplexVector<Real>>& basis, const C
 // Lanczos from psi0 / norm. The projections on the stored basis are subtracted once per
 // step and not folded into alpha: the tridiagonal matrix stays the recursion's own.
 template <class Real>
-KrylovSpace<Real> krylov_space(const Hamiltonian<Real>& H, const HostVector<Real>& psi0, Real norm,
+KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVector<Real>& psi0, Real norm,
                                std::int32_t k_max) {
     const std::uint64_t dim = H.dimension();
     ComplexVector<Real> v_prev(std::string("v_prev"), dim), v_curr(std::string("v_curr"), dim);
@@ -72,7 +70,7 @@ KrylovSpace<Real> krylov_space(const Hamiltonian<Real>& H, const HostVector<Real
 
 // m[k * K + l] = <b_k|O|b_l>.
 template <class Real>
-std::vector<Complex<Real>> projected(const Hamiltonian<Real>& o, const std::vector<ComplexVector<Real>>& basis,
+std::vector<Complex<Real>> projected(const SerialHamiltonian<Real>& o, const std::vector<ComplexVector<Real>>& basis,
                                      const ComplexVector<Real>& w) {
     const std::size_t n = basis.size();
     std::vector<Complex<Real>> m(n * n);
@@ -121,13 +119,6 @@ Complex<Real> expectation(const std::vector<Complex<Real>>& m, const std::vector
     return value;
 }
 
-template <class Real>
-void check_observable_dimensions(const Hamiltonian<Real>& H, const std::vector<Hamiltonian<Real>>& observables) {
-    for (const auto& o : observables)
-        if (o.dimension() != H.dimension())
-            throw std::invalid_argument("observable dimension does not match Hamiltonian dimension");
-}
-
 }  // namespace
 
 template <class Real>
@@ -135,7 +126,7 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
                                  const std::vector<Real>& time_grid,
                                  const std::vector<MatrixFreeHamiltonian<Real, Kokkos::Serial>>& observables,
                                  std::int32_t n_steps) {
-    check_observable_dimensions(H, observables);
+    require_dimensions_of_h(H, observables);
     const std::uint64_t dim = H.dimension();
     if (dim == 0 || psi0.empty() || time_grid.empty()) return {};
     const Real norm = host_norm(psi0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ftlm/serial_hamiltonian.hpp"
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
 
 namespace tarnvex {
 
