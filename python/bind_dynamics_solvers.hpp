@@ -11,6 +11,7 @@
 
 #include "python/bind_dynamics_results.hpp"
 #include "python/bind_hamiltonian.hpp"
+#include "python/unconverged_warning.hpp"
 #include "solvers/continued_fraction.hpp"
 #include "solvers/correction_vector.hpp"
 #include "solvers/davidson.hpp"
@@ -29,8 +30,15 @@ HostVector<Real> state_argument(const ComplexArrayArgument<Real>& state, const S
 template <class Real>
 void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::string& suffix) {
     using namespace nb::literals;
-    m.def(("davidson_lowest_" + space + suffix).c_str(), &davidson_lowest<Real>, "H"_a, "n_eig"_a = 1,
-          "max_subspace"_a = 20, "tol"_a = 1e-8);
+    const std::string name = "davidson_lowest_" + space + suffix;
+    m.def(
+        name.c_str(),
+        [name](const SerialHamiltonian<Real>& h, std::int32_t n_eig, std::int32_t max_subspace, Real tol) {
+            auto result = davidson_lowest(h, n_eig, max_subspace, tol);
+            warn_if_unconverged(name, result, tol);
+            return result;
+        },
+        "H"_a, "n_eig"_a = 1, "max_subspace"_a = 20, "tol"_a = 1e-8);
 }
 
 template <class Real>
@@ -50,12 +58,15 @@ template <class Real>
 void bind_time_evolve(nb::module_& m, const std::string& space, const std::string& suffix) {
     using namespace nb::literals;
     using H = SerialHamiltonian<Real>;
+    const std::string name = "time_evolve_" + space + suffix;
     m.def(
-        ("time_evolve_" + space + suffix).c_str(),
-        [](const H& h, const ComplexArrayArgument<Real>& psi0, const std::vector<Real>& time_grid,
-           const std::vector<H>& observables, std::int32_t n_steps) {
+        name.c_str(),
+        [name](const H& h, const ComplexArrayArgument<Real>& psi0, const std::vector<Real>& time_grid,
+               const std::vector<H>& observables, std::int32_t n_steps) {
             const auto state = state_argument(psi0, h, "psi0 vector size does not match Hamiltonian dimension");
-            return time_evolve(h, state, time_grid, observables, n_steps);
+            auto result = time_evolve(h, state, time_grid, observables, n_steps);
+            warn_if_unconverged(name, result);
+            return result;
         },
         "H"_a, "psi0"_a, "time_grid"_a, "observables"_a = std::vector<H>(), "n_steps"_a = 30);
 }

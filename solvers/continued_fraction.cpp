@@ -1,6 +1,7 @@
 #include "solvers/continued_fraction.hpp"
 
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "solvers/host_norm.hpp"
@@ -14,6 +15,7 @@ ContinuedFractionResult<Real> continued_fraction_coeffs(const MatrixFreeHamilton
     if (H.dimension() == 0 || phi0.empty()) return {};
     const Real norm = host_norm(phi0);
     if (norm < 4 * std::numeric_limits<Real>::epsilon()) return {};
+    if (n_iter < 0) throw std::invalid_argument("n_iter must be non-negative");
 
     // No energy test can stop the run (tol 0, first check after n_iter steps): it takes
     // min(dim, n_iter) steps unless it breaks down.

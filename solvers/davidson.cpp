@@ -18,9 +18,14 @@ using Views = std::vector<ComplexVector<Real>>;
 
 constexpr std::int32_t iteration_limit = 100;
 
-// Both the preconditioner's smallest denominator and the smallest correction worth keeping.
+// The preconditioner's smallest denominator, and the share of its norm that a correction
+// must keep through orthogonalisation to be worth adding.
 template <class Real>
 constexpr Real floor_value = 100 * std::numeric_limits<Real>::epsilon();
+
+// A Gram-Schmidt pass that keeps less than this share of the norm is repeated.
+template <class Real>
+constexpr Real second_pass_ratio = Real(0.7071067811865476);
 
 template <class Real>
 Kokkos::complex<Real> kokkos_value(const Complex<Real>& z) {
@@ -110,33 +115,69 @@ ComplexVector<Real> preconditioned(const SerialHamiltonian<Real>& H, Real theta,
     return t;
 }
 
-// The Ritz vectors and their products with H, built from the stored views.
+// w -= sum over the vectors p of space.v of <p|w> p, one vector after the other; the same
+// coefficients applied to the products keep hw = H w.
+template <class Real>
+void subtract_projections(const SearchSpace<Real>& space, std::size_t count, const ComplexVector<Real>& w,
+                          const ComplexVector<Real>* hw) {
+    for (std::size_t l = 0; l < count; ++l) {
+        const auto c = dot(space.v[l], w);
+        axpy(-c, space.v[l], w);
+        if (hw) axpy(-c, space.hv[l], *hw);
+    }
+}
+
+// Orthogonalises w against the first count vectors of the space and normalises it; false
+// when w lies in their span to rounding. A pass that cancels most of the norm leaves the
+// rounding of the cancelled part behind, so it is repeated once; a vector that loses most
+// of its norm again, or keeps no more than the floor relative to where it started, is
+// numerically dependent.
+template <class Real>
+bool orthonormalised(const SearchSpace<Real>& space, std::size_t count, const ComplexVector<Real>& w,
+                     const ComplexVector<Real>* hw) {
+    const Real start = vector_norm(w);
+    subtract_projections(space, count, w, hw);
+    Real norm = vector_norm(w);
+    if (norm < second_pass_ratio<Real> * start) {
+        const Real first = norm;
+        subtract_projections(space, count, w, hw);
+        norm = vector_norm(w);
+        if (!(norm >= second_pass_ratio<Real> * first)) return false;
+    }
+    if (!(norm > floor_value<Real> * start)) return false;
+    const Real inverse = static_cast<Real>(1.0 / static_cast<double>(norm));
+    scal(inverse, w);
+    if (hw) scal(inverse, *hw);
+    return true;
+}
+
+// The Ritz vectors and their products with H, built from the stored views and kept
+// orthonormal, so that the rounding of many restarts does not add up.
 template <class Real>
 SearchSpace<Real> restarted(const SearchSpace<Real>& space, const HermitianEigenResult<Real>& ritz, std::int32_t k) {
     SearchSpace<Real> fresh;
     for (std::int32_t j = 0; j < k; ++j) {
-        fresh.v.push_back(combination("ritz_v", ritz.eigenvectors[j], space.v));
-        fresh.hv.push_back(combination("ritz_hv", ritz.eigenvectors[j], space.hv));
+        auto v = combination("ritz_v", ritz.eigenvectors[j], space.v);
+        auto hv = combination("ritz_hv", ritz.eigenvectors[j], space.hv);
+        orthonormalised(fresh, fresh.v.size(), v, &hv);  // fails only on non-finite values: kept as is
+        fresh.v.push_back(v);
+        fresh.hv.push_back(hv);
     }
     return fresh;
 }
 
-// One modified Gram-Schmidt pass; a correction that little survives is dropped.
 template <class Real>
 void expand(const SerialHamiltonian<Real>& H, SearchSpace<Real>& space, const ComplexVector<Real>& t) {
-    for (const auto& p : space.v) axpy(-dot(p, t), p, t);
-    const Real norm = vector_norm(t);
-    if (!(norm > floor_value<Real>)) return;
-    scal(static_cast<Real>(1.0 / static_cast<double>(norm)), t);
-    space.append(H, t, "ht");
+    if (orthonormalised<Real>(space, space.v.size(), t, nullptr)) space.append(H, t, "ht");
 }
 
 template <class Real>
 DavidsonResult<Real> ritz_result(const SearchSpace<Real>& space, const HermitianEigenResult<Real>& ritz,
-                                 std::int32_t k, std::int32_t iterations, bool converged) {
+                                 std::int32_t k, std::int32_t iterations, bool converged, Real largest_residual) {
     DavidsonResult<Real> result;
     result.iterations = iterations;
     result.converged = converged;
+    result.largest_residual = largest_residual;
     for (std::int32_t j = 0; j < k; ++j) {
         result.eigenvalues.push_back(ritz.eigenvalues[j]);
         const auto ev = combination("ev", ritz.eigenvectors[j], space.v);
@@ -160,14 +201,18 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
         const auto ritz = hermitian_jacobi_eigen(projected_matrix(space));
         Views<Real> corrections;
         bool converged = true;
+        Real largest_residual = 0;
         for (std::int32_t j = 0; j < k; ++j) {
             const auto r = residual(space, ritz.eigenvectors[j], ritz.eigenvalues[j]);
-            if (vector_norm(r) > tol) {
+            const Real norm = vector_norm(r);
+            largest_residual = std::isnan(norm) ? norm : std::max(largest_residual, norm);
+            if (!(norm <= tol)) {  // a NaN tolerance or residual is never met
                 converged = false;
                 corrections.push_back(preconditioned(H, ritz.eigenvalues[j], r));
             }
         }
-        if (converged || h == iteration_limit - 1) return ritz_result(space, ritz, k, h + 1, converged);
+        if (converged || h == iteration_limit - 1)
+            return ritz_result(space, ritz, k, h + 1, converged, largest_residual);
         if (static_cast<std::int64_t>(space.v.size() + corrections.size()) > max_sub) space = restarted(space, ritz, k);
         for (const auto& t : corrections) expand(H, space, t);
     }

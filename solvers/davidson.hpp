@@ -9,13 +9,15 @@
 namespace tarnvex {
 
 // eigenvectors[j] is the Ritz vector of eigenvalues[j]; converged tells whether every
-// residual of the last iteration was within the tolerance.
+// residual of the last iteration was within the tolerance, largest_residual (NaN when
+// any was NaN) how far the worst one was.
 template <class Real>
 struct DavidsonResult {
     std::vector<Real> eigenvalues;
     std::vector<std::vector<Complex<Real>>> eigenvectors;
     std::int32_t iterations = 0;
     bool converged = false;
+    Real largest_residual = 0;
 };
 
 // The min(dim, n_eig) lowest eigenpairs by Davidson with the diagonal as preconditioner,

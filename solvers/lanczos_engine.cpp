@@ -94,6 +94,13 @@ void refuse_excited_states(const LanczosPolicy<Real>& policy) {
             "for an arbitrary number of low energy states.");
 }
 
+// No run takes more steps than the space has dimensions, whatever max_iter allows.
+template <class Real>
+std::size_t reserved_steps(const LanczosPolicy<Real>& policy, std::uint64_t dim) {
+    if (policy.max_iter < 0) throw std::invalid_argument("maxiter must be non-negative");
+    return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(policy.max_iter), dim));
+}
+
 // The coefficients of the run, and its energy from the eigenvalues alone.
 // stored, when given, receives a copy of each Lanczos vector.
 template <class Real>
@@ -104,13 +111,14 @@ LanczosResult<Real> first_pass(const SerialHamiltonian<Real>& H, const LanczosPo
     if (dim == 0) return result;
     refuse_excited_states(policy);
     Recursion<Real> r(dim);
-    if (stored) stored->reserve(static_cast<std::size_t>(policy.max_iter));
+    const auto steps = reserved_steps(policy, dim);
+    if (stored) stored->reserve(steps);
     load_checked_start_vector(policy, r.v_curr);
     fill_zero(r.v_prev);
     auto& alphas = result.alphas;
     auto& betas = result.betas;
-    alphas.reserve(static_cast<std::size_t>(policy.max_iter));
-    betas.reserve(static_cast<std::size_t>(policy.max_iter));
+    alphas.reserve(steps);
+    betas.reserve(steps);
 
     const Real breakdown =
         policy.breakdown_tol > 0 ? policy.breakdown_tol : 4 * std::numeric_limits<Real>::epsilon();

@@ -22,6 +22,7 @@ template <class Real>
 struct KrylovSpace {
     std::vector<ComplexVector<Real>> basis;
     std::vector<Real> alphas, betas;
+    Real residual_beta = 0;   // the norm that leads out of the space; 0 once it is invariant
     ComplexVector<Real> work;  // reused for the products with the observables
 };
 
@@ -59,7 +60,10 @@ KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVecto
         subtract_projections(space.basis, w);
         const Real beta = std::sqrt(dot(w, w).real());
         if (beta < delta<Real>) break;
-        if (++m == k_max) break;
+        if (++m == k_max) {
+            space.residual_beta = beta;
+            break;
+        }
         space.betas.push_back(beta);
         Kokkos::deep_copy(v_prev, v_curr);
         Kokkos::deep_copy(v_curr, w);
@@ -110,6 +114,15 @@ EvolvedState<Real> evolved(const TridiagonalEigenResult<Real>& eigen, Real t) {
     return state;
 }
 
+// The part of psi(t) that leaks out of the space, residual_beta |c_{K-1}(t)| to first
+// order; at t = 0 the state is psi0 itself, and an empty space misses all of it.
+template <class Real>
+double krylov_error_estimate(const KrylovSpace<Real>& space, const EvolvedState<Real>& state, Real t) {
+    if (t == 0 && !state.coefficients.empty()) return 0;
+    if (state.coefficients.empty()) return 1;
+    return static_cast<double>(space.residual_beta) * std::abs(state.coefficients.back());
+}
+
 template <class Real>
 Complex<Real> expectation(const std::vector<Complex<Real>>& m, const std::vector<Complex<Real>>& c) {
     const std::size_t n = c.size();
@@ -138,10 +151,17 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     for (const auto& o : observables) matrices.push_back(projected(o, space.basis, space.work));
 
     RealTimeResult<Real> result;
+    result.krylov_dimension = static_cast<std::int32_t>(space.alphas.size());
     result.time_grid = time_grid;
     result.observable_expectations.assign(observables.size(), std::vector<Complex<Real>>(time_grid.size()));
     for (std::size_t tau = 0; tau < time_grid.size(); ++tau) {
         const auto state = evolved(eigen, time_grid[tau]);
+        const double error = krylov_error_estimate(space, state, time_grid[tau]);
+        const bool worse = std::isnan(error) || error > result.largest_error_estimate;
+        if (worse && !std::isnan(result.largest_error_estimate)) {
+            result.largest_error_estimate = error;
+            result.time_of_largest_error = time_grid[tau];
+        }
         result.survival_probabilities.push_back(state.survival);
         for (std::size_t o = 0; o < matrices.size(); ++o)
             result.observable_expectations[o][tau] = expectation(matrices[o], state.coefficients);

@@ -410,12 +410,21 @@ TYPED_TEST(LanczosEngine, RefusedPolicies) {
         }
 }
 
-TYPED_TEST(LanczosEngine, NegativeStepLimitFailsAtTheReservation) {
+TYPED_TEST(LanczosEngine, StepLimitIsCheckedAndReservesNoMoreThanTheSpace) {
     using Real = TypeParam;
     const auto H = uneven_chain<Real>(4);
     for (const auto& entry : entry_points<Real>()) {
         SCOPED_TRACE(entry.name);
-        EXPECT_THROW(entry.solve(H, policy<Real>(-1, Real(0))), std::length_error);
+        try {
+            entry.solve(H, policy<Real>(-1, Real(0)));
+            ADD_FAILURE() << "no error";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()), "maxiter must be non-negative");
+        }
+        // The largest limit reserves room for the steps the space allows, not for the limit.
+        const auto run = entry.solve(H, policy<Real>(std::numeric_limits<std::int32_t>::max(), Real(0)));
+        EXPECT_EQ(static_cast<std::uint64_t>(run.iterations), H.dimension());
+        EXPECT_TRUE(run.converged);
     }
 }
 

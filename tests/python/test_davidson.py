@@ -1,11 +1,13 @@
 """Davidson against the eigen-decomposition of dense matrices built in the test."""
+import warnings
+
 import numpy as np
 import pytest
 
 import _tarnvex_cpp as tv
 import dense_models as dm
 from conftest import make_sector
-from model_builders import cls, hamiltonian
+from model_builders import cls, hamiltonian, read_matrix
 
 RELATIVE = {"_FP64": 1e-9, "_FP32": 1e-4}
 SOLVER_TOL = {"_FP64": 1e-8, "_FP32": 1e-4}
@@ -74,3 +76,43 @@ def test_empty_hamiltonian(suffix):
     h = hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(2), suffix)
     result = davidson(h, suffix, n_eig=2)
     assert result.eigenvalues == [] and result.eigenvectors == []
+
+
+def ring_without_sector(n, suffix):
+    """The ring on all 2^n states: every SU(2) multiplet is degenerate."""
+    return hamiltonian(tv.SpinHalfBasis(n), cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(n), suffix)
+
+
+def ring_at_zero_sz(n, suffix):
+    basis = tv.SpinHalfBasis(n, make_sector(tv.Sector, use_sz=True, sz2=0))
+    return hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(n), suffix)
+
+
+# Values stay within rounding of the spectrum: the search space is kept orthonormal however
+# many states are asked for and however small the space may grow. Without a sector the
+# search stays in the S^z sectors of its start vectors, so a converged run may miss a level
+# whose states lie elsewhere; the bounds hold all the same.
+SOUNDNESS_CASES = [
+    (ring_at_zero_sz, 8, 15, 20, True), (ring_at_zero_sz, 8, 19, 20, True), (ring_at_zero_sz, 8, 20, 20, True),
+    (ring_at_zero_sz, 8, 30, 20, True), (ring_at_zero_sz, 8, 69, 20, True), (ring_at_zero_sz, 8, 70, 20, True),
+    (ring_at_zero_sz, 8, 15, 2, True), (ring_at_zero_sz, 8, 10, 200, True),
+    (ring_without_sector, 6, 12, 20, False), (ring_without_sector, 6, 40, 50, False),
+]
+
+
+@pytest.mark.parametrize("build,n,n_eig,max_subspace,finds_every_level", SOUNDNESS_CASES)
+def test_ritz_pairs_are_sound_for_any_number_of_states(suffix, build, n, n_eig, max_subspace, finds_every_level):
+    h = build(n, suffix)
+    exact = np.linalg.eigvalsh(read_matrix(h, suffix).astype(complex))
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = davidson(h, suffix, n_eig=n_eig, max_subspace=max_subspace, tol=SOLVER_TOL[suffix])
+    values = np.array(result.eigenvalues)
+    vectors = np.array(result.eigenvectors).astype(complex)
+    slack = 1e-12 if suffix == "_FP64" else 1e-5
+    assert values.min() >= exact[0] - slack and values.max() <= exact[-1] + slack
+    assert np.all(values >= exact[:n_eig] - slack)
+    orthonormality = 1e-10 if suffix == "_FP64" else 1e-5
+    assert np.abs(vectors.conj() @ vectors.T - np.eye(n_eig)).max() <= orthonormality
+    if finds_every_level and not caught:
+        np.testing.assert_allclose(values, exact[:n_eig], rtol=0, atol=RELATIVE[suffix] * 10)

@@ -1,0 +1,181 @@
+"""Runs that stop short of their own test warn; converged runs stay silent.
+
+The references are dense matrices built in the test and diagonalised by numpy, which
+gives the energies and the exact survival amplitudes sum_n |<n|psi0>|^2 exp(-i E_n t).
+"""
+import math
+import re
+import warnings
+
+import numpy as np
+import pytest
+
+import _tarnvex_cpp as tv
+import dense_models as dm
+from conftest import make_sector
+from model_builders import PRECISIONS, cls, hamiltonian, read_matrix
+
+KRYLOV_THRESHOLD = {"_FP64": math.sqrt(np.finfo(np.float64).eps), "_FP32": math.sqrt(np.finfo(np.float32).eps)}
+
+
+def ring(length, suffix):
+    basis = tv.SpinHalfBasis(length, make_sector(tv.Sector, use_sz=True, sz2=0))
+    return hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(length), suffix)
+
+
+def hubbard_ring(length, suffix, u=4.0):
+    hopping = [(-1.0, [(c, (i + 1) % length), (a, i)]) for i in range(length) for a, c in
+               [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
+    hopping += [(-1.0, [(c, i), (a, (i + 1) % length)]) for i in range(length) for a, c in
+                [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
+    interaction = [(u, [("Nupdn", i)]) for i in range(length)]
+    sector = make_sector(tv.Sector, use_nup=True, nup=length // 2, use_ndn=True, ndn=length - length // 2)
+    return hamiltonian(tv.HubbardBasis(length, sector), cls("HubbardSite", suffix)(), hopping + interaction, suffix)
+
+
+def solver(name, suffix):
+    return getattr(tv, name + "_Serial" + suffix)
+
+
+def call_recording(function, *args, **kwargs):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = function(*args, **kwargs)
+    return result, [str(w.message) for w in caught if issubclass(w.category, RuntimeWarning)]
+
+
+def test_converged_ordinary_calls_stay_silent(suffix):
+    h = ring(10, suffix)
+    psi0 = np.eye(h.dimension(), dtype=PRECISIONS[suffix][0])[7]
+    tol = 1e-12 if suffix == "_FP64" else 1e-5
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        solver("lanczos_ground_state", suffix)(h)
+        solver("lanczos_two_pass", suffix)(h)
+        solver("davidson_lowest", suffix)(h, n_eig=3, tol=tol * 1e4)
+        solver("time_evolve", suffix)(h, psi0, [0.0, 0.5, 1.0], n_steps=60)
+        empty = hamiltonian(tv.SpinHalfBasis(2, make_sector(tv.Sector, use_sz=True, sz2=10)),
+                            cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(2), suffix)
+        solver("lanczos_ground_state", suffix)(empty, maxiter=0)
+        solver("davidson_lowest", suffix)(empty, n_eig=2)
+
+
+@pytest.mark.parametrize("name", ["lanczos_ground_state", "lanczos_two_pass"])
+def test_lanczos_cut_off_by_maxiter_warns(suffix, name):
+    h = ring(8, suffix)
+    exact = np.linalg.eigvalsh(read_matrix(h, suffix).astype(complex))[0]
+    cases = [
+        (0, rf"^{name}_Serial{suffix}: not converged after 0 iterations: no energy change measured; raise maxiter$"),
+        (1, rf"^{name}_Serial{suffix}: not converged after 1 iterations: no energy change measured; raise maxiter$"),
+        (2, rf"^{name}_Serial{suffix}: not converged after 2 iterations: last energy change \S+ is not below "
+            rf"tol = 1e-12; raise maxiter$"),
+    ]
+    for maxiter, pattern in cases:
+        (energy, _), messages = call_recording(solver(name, suffix), h, maxiter=maxiter)
+        assert len(messages) == 1 and re.match(pattern, messages[0]), (maxiter, messages)
+        assert energy > exact + 0.1  # the answer the warning is about is indeed far off
+    (energy, _), messages = call_recording(solver(name, suffix), h, maxiter=200)
+    assert messages == [] and energy == pytest.approx(exact, abs=1e-5)
+
+
+def test_lanczos_step_below_tol_at_maxiter_counts_as_met(suffix):
+    # A loose tol is met by the last step's change although maxiter ends the run first.
+    h = ring(10, suffix)
+    _, messages = call_recording(solver("lanczos_ground_state", suffix), h, maxiter=40, tol=1e-3)
+    assert messages == []
+
+
+@pytest.mark.parametrize("name,argument,kwargs", [
+    ("lanczos_ground_state", "maxiter", dict(maxiter=-1)),
+    ("lanczos_two_pass", "maxiter", dict(maxiter=-5)),
+    ("continued_fraction_coeffs", "n_iter", dict(n_iter=-1)),
+])
+def test_negative_iteration_counts_are_named(suffix, name, argument, kwargs):
+    h = ring(6, suffix)
+    args = (np.ones(h.dimension(), dtype=PRECISIONS[suffix][0]),) if name == "continued_fraction_coeffs" else ()
+    with pytest.raises(ValueError, match=f"^{argument} must be non-negative$"):
+        solver(name, suffix)(h, *args, **kwargs)
+
+
+def test_davidson_that_runs_out_of_iterations_warns(suffix):
+    h = ring(12, suffix)
+    exact = np.linalg.eigvalsh(read_matrix(h, suffix).astype(complex))[:12]
+    result, messages = call_recording(solver("davidson_lowest", suffix), h, n_eig=12)
+    pattern = (rf"^davidson_lowest_Serial{suffix}: not converged after 100 iterations: largest residual (\S+) "
+               rf"is not within tol = 1e-08; raise max_subspace or tol$")
+    assert len(messages) == 1
+    match = re.match(pattern, messages[0])
+    assert match and float(match.group(1)) > 1e-8
+    assert np.abs(np.array(result.eigenvalues) - exact).max() > 1e-6  # what the warning is about
+
+
+def test_davidson_nan_tol_is_never_met(suffix):
+    h = ring(8, suffix)
+    exact = np.linalg.eigvalsh(read_matrix(h, suffix).astype(complex))[0]
+    result, messages = call_recording(solver("davidson_lowest", suffix), h, tol=float("nan"))
+    assert len(messages) == 1 and "not converged after 100 iterations" in messages[0]
+    assert "tol = nan" in messages[0]
+    assert result.eigenvalues[0] == pytest.approx(exact, abs=1e-4)  # not the start guess -2
+
+
+def evolution_errors(h, suffix, psi0, times, n_steps):
+    energies, vectors = np.linalg.eigh(read_matrix(h, suffix).astype(complex))
+    result, messages = call_recording(solver("time_evolve", suffix), h, psi0, times, n_steps=n_steps)
+    start = psi0.astype(complex) / np.linalg.norm(psi0.astype(complex))
+    weights = np.abs(vectors.conj().T @ start) ** 2
+    exact = [np.sum(weights * np.exp(-1j * energies * t)) for t in times]
+    return np.abs(np.array(result.survival_probabilities) - exact).max(), messages
+
+
+@pytest.mark.parametrize("model,times,too_small", [
+    ("ring", [1.0, 50.0], True),
+    ("hubbard", [0.5, 10.0], True),
+    ("ring", [0.0, 0.5, 1.0], False),
+    ("hubbard", [0.25, 1.0], False),
+])
+def test_time_evolution_warns_when_the_krylov_space_is_too_small(suffix, model, times, too_small):
+    h = ring(12, suffix) if model == "ring" else hubbard_ring(7, suffix)
+    psi0 = np.eye(h.dimension(), dtype=PRECISIONS[suffix][0])[h.dimension() // 3]
+    n_steps = 30 if too_small else 60
+    error, messages = evolution_errors(h, suffix, psi0, times, n_steps)
+    if too_small:
+        assert error > 0.05
+        assert len(messages) == 1
+        pattern = (rf"^time_evolve_Serial{suffix}: the Krylov space of 30 vectors is too small for "
+                   rf"t = {times[-1]:g}: error estimate (\S+) is above \S+; raise n_steps$")
+        match = re.match(pattern, messages[0])
+        assert match and float(match.group(1)) > KRYLOV_THRESHOLD[suffix]
+    else:
+        assert messages == []
+        assert error < 1e-4 if suffix == "_FP32" else error < 1e-10
+
+
+def test_time_evolution_estimate_tracks_the_true_error():
+    # Over a range of space sizes, a silent run is accurate and an inaccurate run warns.
+    suffix = "_FP64"
+    h = ring(10, suffix)
+    rng = np.random.default_rng(5)
+    psi0 = rng.normal(size=h.dimension()) + 1j * rng.normal(size=h.dimension())
+    for n_steps in [2, 5, 10, 15, 20, 25, 30, 40]:
+        error, messages = evolution_errors(h, suffix, psi0, [0.3, 2.0, 6.0], n_steps)
+        if not messages:
+            assert error < 10 * KRYLOV_THRESHOLD[suffix], n_steps
+        if error > 1e-6:
+            assert messages, n_steps
+
+
+def test_time_evolution_with_an_empty_krylov_space_warns(suffix):
+    h = ring(6, suffix)
+    psi0 = np.ones(h.dimension(), dtype=PRECISIONS[suffix][0])
+    result, messages = call_recording(solver("time_evolve", suffix), h, psi0, [0.0], n_steps=0)
+    assert result.survival_probabilities == [0j]
+    assert messages == [f"time_evolve_Serial{suffix}: the Krylov space of 0 vectors is too small for t = 0: "
+                        f"error estimate 1 is above {KRYLOV_THRESHOLD[suffix]:.3g}; raise n_steps"]
+
+
+def test_warnings_as_errors_raise_instead_of_returning(suffix):
+    h = ring(8, suffix)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(RuntimeWarning, match="not converged after 2 iterations"):
+            solver("lanczos_ground_state", suffix)(h, maxiter=2)
