@@ -86,7 +86,8 @@ TEST(StateCounting, DigitSumCountsMatchEnumeration) {
     for (int d = 1; d <= 6; ++d)
         for (int n = 1; n <= 7; ++n) {
             std::vector<std::uint64_t> per_sum(static_cast<std::size_t>(n * (d - 1)) + 1, 0);
-            for (StateCode c = 0; c < saturating_power(d, n); ++c) ++per_sum[static_cast<std::size_t>(digit_sum(c, d, n))];
+            for (StateCode c = 0; c < saturating_power(d, n); ++c)
+                ++per_sum[static_cast<std::size_t>(digit_sum(c, d, n))];
             for (int sum = -1; sum <= n * (d - 1) + 1; ++sum) {
                 const bool inside = sum >= 0 && sum <= n * (d - 1);
                 EXPECT_EQ(digit_sum_count(n, d, sum), inside ? per_sum[static_cast<std::size_t>(sum)] : 0u)
@@ -123,6 +124,9 @@ TEST(StateCounting, CountsAndSaturation) {
     EXPECT_EQ(binomial(63, 31), 916312070471295267ULL);
     EXPECT_EQ(binomial(5, -1), 0u);
     EXPECT_EQ(binomial(5, 6), 0u);
+    EXPECT_EQ(binomial(67, 33), 14226520737620288370ULL);
+    EXPECT_EQ(binomial(68, 34), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(binomial(2000, 1000), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(saturating_power(3, 40), 12157665459056928801ULL);
     EXPECT_EQ(saturating_power(3, 41), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(saturating_product(1ULL << 32, 1ULL << 32), std::numeric_limits<std::uint64_t>::max());
