@@ -13,6 +13,7 @@
 #include "hamiltonian/assemble_csr.hpp"
 #include "hamiltonian/device.hpp"
 #include "hamiltonian/kokkos_runtime.hpp"
+#include "model/operators_on_basis.hpp"
 
 namespace tarnvex {
 
@@ -30,6 +31,7 @@ public:
     MatrixFreeHamiltonian(std::shared_ptr<Basis> basis, std::shared_ptr<Site<Real>> site,
                           const OpSum<Real>& ops, Device device)
         : device_(device), basis_(std::move(basis)), site_(std::move(site)), ops_(ops) {
+        require_operators_on_basis(*basis_, *site_, ops_.terms());
         ensure_kokkos_initialized(device_);
         dimension_ = basis_->size();
         assemble();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "model/site_encoding.hpp"
+
 namespace tarnvex {
 
 using StateCode = std::uint64_t;
@@ -10,6 +12,8 @@ using StateCode = std::uint64_t;
 class Basis {
 public:
     virtual ~Basis() = default;
+    virtual std::int32_t nsites() const = 0;
+    virtual SiteEncoding encoding() const = 0;
     virtual std::uint64_t size() const = 0;
     virtual StateCode state(std::uint64_t index) const = 0;
     virtual std::uint64_t index(StateCode code) const = 0;

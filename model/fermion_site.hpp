@@ -17,8 +17,10 @@ public:
     static constexpr std::array<std::string_view, 4> operator_names{"N", "Id", "C", "Cdag"};
     static constexpr const char* unknown_operator_prefix = "Unknown fermion operator: ";
 
+    SiteEncoding encoding() const override { return one_bit_per_site; }
+
     LocalAction<Real> apply_resolved(int code, std::int32_t site, StateCode state) const {
-        check_site_in_code("FermionSite", site, 63);
+        check_site_in_code("FermionSite", site, one_bit_per_site.max_sites);
         switch (code) {
             case N:
                 return orbital_number<Real>(state, site);

@@ -5,7 +5,7 @@
 namespace tarnvex {
 
 HubbardBasis::HubbardBasis(std::int32_t n_sites, const Sector& sector)
-    : ListedBasis(checked_site_count("HubbardBasis", n_sites, 31), sector) {
+    : ListedBasis(checked_site_count("HubbardBasis", n_sites, two_bits_per_site), two_bits_per_site, sector) {
     if (sector.use_nup || sector.use_ndn)
         set_states(electron_codes({n_sites, sector.use_nup, sector.nup, sector.use_ndn, sector.ndn, true}));
     else

@@ -20,8 +20,10 @@ public:
                                                                     "CdagUp", "CDn", "CdagDn"};
     static constexpr const char* unknown_operator_prefix = "Unknown Hubbard operator: ";
 
+    SiteEncoding encoding() const override { return two_bits_per_site; }
+
     LocalAction<Real> apply_resolved(int code, std::int32_t site, StateCode state) const {
-        check_site_in_code("HubbardSite", site, 31);
+        check_site_in_code("HubbardSite", site, two_bits_per_site.max_sites);
         const int up = 2 * site;
         const int down = up + 1;
         switch (code) {

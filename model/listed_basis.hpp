@@ -15,20 +15,23 @@ public:
     bool contains(StateCode code) const override { return states_.contains(code); }
     std::uint64_t find(StateCode code) const override { return states_.find(code); }
 
-    std::int32_t nsites() const { return n_sites_; }
+    std::int32_t nsites() const override { return n_sites_; }
+    SiteEncoding encoding() const override { return encoding_; }
     const Sector& sector() const { return sector_; }
 
 protected:
-    ListedBasis(std::int32_t n_sites, const Sector& sector) : n_sites_(n_sites), sector_(sector) {}
+    ListedBasis(std::int32_t n_sites, SiteEncoding encoding, const Sector& sector)
+        : n_sites_(n_sites), encoding_(encoding), sector_(sector) {}
     void set_states(std::vector<StateCode> codes) { states_ = StateList(std::move(codes)); }
 
 private:
     std::int32_t n_sites_;
+    SiteEncoding encoding_;
     Sector sector_;
     StateList states_;
 };
 
-// Refuses a site count outside [1, max_sites] with "<Kind>: N must satisfy 1 <= N <= <max>".
-std::int32_t checked_site_count(const char* kind, std::int32_t n_sites, std::int32_t max_sites);
+// Refuses a site count outside [1, encoding.max_sites] with "<Kind>: N must satisfy 1 <= N <= <max>".
+std::int32_t checked_site_count(const char* kind, std::int32_t n_sites, SiteEncoding encoding);
 
 }  // namespace tarnvex

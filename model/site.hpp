@@ -5,6 +5,7 @@
 
 #include "model/basis.hpp"
 #include "model/precision.hpp"
+#include "model/site_encoding.hpp"
 
 namespace tarnvex {
 
@@ -22,6 +23,7 @@ template <class Real>
 class Site {
 public:
     virtual ~Site() = default;
+    virtual SiteEncoding encoding() const = 0;
     virtual LocalAction<Real> apply_local(const std::string& op, std::int32_t site, StateCode state) const = 0;
 };
 

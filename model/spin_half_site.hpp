@@ -16,8 +16,10 @@ public:
     static constexpr std::array<std::string_view, 5> operator_names{"Sz", "Sp", "Sm", "Sx", "Sy"};
     static constexpr const char* unknown_operator_prefix = "Unknown spin operator: ";
 
+    SiteEncoding encoding() const override { return one_bit_per_site; }
+
     LocalAction<Real> apply_resolved(int code, std::int32_t site, StateCode state) const {
-        check_site_in_code("SpinHalfSite", site, 63);
+        check_site_in_code("SpinHalfSite", site, one_bit_per_site.max_sites);
         const StateCode bit = StateCode{1} << site;
         const bool up = (state & bit) != 0;
         switch (code) {

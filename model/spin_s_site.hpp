@@ -22,7 +22,8 @@ public:
     explicit SpinSSite(double spin);
 
     double spin() const { return spin_; }
-    std::int32_t dimension_per_site() const { return dimension_; }
+    std::int32_t dimension_per_site() const { return encoding_.local_dimension; }
+    SiteEncoding encoding() const override { return encoding_; }
 
     // "Sx" and "Sy" resolve, so that a sum naming them fails only where the factor is applied.
     LocalAction<Real> apply_resolved(int code, std::int32_t site, StateCode state) const {
@@ -31,7 +32,7 @@ public:
         if (code == Sy)
             throw std::runtime_error("SpinSSite: For S > 1/2, please express Sy as -0.5i*Sp + 0.5i*Sm in OpSum.");
         const StateCode place = place_value(site);
-        const StateCode d = static_cast<StateCode>(dimension_);
+        const auto d = static_cast<StateCode>(encoding_.local_dimension);
         const StateCode digit = (state / place) % d;
         const double m = static_cast<double>(digit) - spin_;
         switch (code) {
@@ -47,10 +48,10 @@ public:
     }
 
 private:
-    // d^site, for every site whose place value fits in 64 bits (all sites when d = 1).
+    // d^site, for every site whose place value fits in 64 bits.
     StateCode place_value(std::int32_t site) const {
-        check_site_in_code("SpinSSite", site, last_site_);
-        return dimension_ == 1 ? 1 : place_values_[static_cast<std::size_t>(site)];
+        check_site_in_code("SpinSSite", site, encoding_.max_sites);
+        return place_values_[static_cast<std::size_t>(site)];
     }
 
     Real ladder_coefficient(double m_product) const {
@@ -58,9 +59,8 @@ private:
     }
 
     double spin_;
-    std::int32_t dimension_;
-    std::int32_t last_site_;
-    std::array<StateCode, 64> place_values_{};
+    SiteEncoding encoding_;
+    std::array<StateCode, 64> place_values_{};  // d >= 2 reaches at most site 63
 };
 
 extern template class SpinSSite<float>;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace tarnvex {
 
@@ -11,7 +10,7 @@ std::uint64_t binomial(int n, int k);
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b);
 std::uint64_t saturating_power(std::uint64_t base, int exponent);
 
-// Number of strings of n digits in 0 .. d-1 for every digit sum 0 .. max_sum.
-std::vector<std::uint64_t> digit_sum_counts(int n, int d, int max_sum);
+// Number of strings of n digits in 0 .. d-1 whose digits add up to sum; requires d^n <= 2^64 - 1.
+std::uint64_t digit_sum_count(int n, int d, std::int64_t sum);
 
 }  // namespace tarnvex

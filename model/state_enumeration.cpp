@@ -1,5 +1,7 @@
 #include "model/state_enumeration.hpp"
 
+#include <algorithm>
+
 #include "model/state_counting.hpp"
 
 namespace tarnvex {
@@ -29,10 +31,13 @@ std::vector<StateCode> codes_with_popcount(int n_bits, int ones) {
 
 namespace {
 
+// A fixed count outside 0 .. n admits no state; refusing it first keeps n - count in 0 .. n.
 std::uint64_t electron_code_count(const ElectronSector& s) {
     const int n = s.n_sites;
     const bool fix_up = s.fix_up;
     const bool fix_dn = s.fix_dn;
+    const auto outside = [n](int count) { return count < 0 || count > n; };
+    if ((fix_up && outside(s.nup)) || (fix_dn && outside(s.ndn))) return 0;
     if (s.allow_double_occupancy) {
         const std::uint64_t ups = fix_up ? binomial(n, s.nup) : saturating_power(2, n);
         const std::uint64_t dns = fix_dn ? binomial(n, s.ndn) : saturating_power(2, n);
@@ -74,7 +79,64 @@ struct ElectronWalk {
     }
 };
 
+// The codes with a given digit sum in ascending order, like an odometer read from the most
+// significant digit: each step raises the lowest digit that can still rise and gives the
+// digits below it their smallest completion. The position is kept in arrays over the sites
+// rather than on the call stack, so any number of sites is walked.
+class DigitOdometer {
+public:
+    DigitOdometer(int n_sites, int d, std::int64_t digit_sum)
+        : n_sites_(n_sites), base_(static_cast<StateCode>(d)), top_(d - 1),
+          digit_(static_cast<std::size_t>(n_sites) + 1, 0), left_(digit_.size(), digit_sum),
+          prefix_(digit_.size(), 0) {
+        complete_below(n_sites);  // site n_sites is a leading zero digit above the code
+    }
+
+    StateCode code() const { return prefix_[0]; }
+
+    // Moves to the next larger code; false after the last one.
+    bool advance() {
+        for (int site = 1; site < n_sites_; ++site) {
+            const auto i = static_cast<std::size_t>(site);
+            if (digit_[i] < top_ && digit_[i] < left_[i]) {
+                ++digit_[i];
+                prefix_[i] = prefix_[i + 1] * base_ + static_cast<StateCode>(digit_[i]);
+                complete_below(site);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Sites below `site` take the smallest digits that still make up the sum left to them.
+    void complete_below(int site) {
+        for (auto i = static_cast<std::size_t>(site); i-- > 0;) {
+            left_[i] = left_[i + 1] - digit_[i + 1];
+            digit_[i] = std::max<std::int64_t>(0, left_[i] - static_cast<std::int64_t>(i) * top_);
+            prefix_[i] = prefix_[i + 1] * base_ + static_cast<StateCode>(digit_[i]);
+        }
+    }
+
+    int n_sites_;
+    StateCode base_;
+    std::int64_t top_;
+    std::vector<std::int64_t> digit_;   // digit_[i] of site i
+    std::vector<std::int64_t> left_;    // left_[i]: what sites i .. 0 must add up to
+    std::vector<StateCode> prefix_;     // prefix_[i]: the code of the digits n-1 .. i
+};
+
 }  // namespace
+
+std::vector<StateCode> digit_codes(int n_sites, int d, std::int64_t digit_sum, std::uint64_t expected) {
+    std::vector<StateCode> codes;
+    if (digit_sum < 0 || digit_sum > std::int64_t{n_sites} * (d - 1)) return codes;
+    codes.reserve(expected);
+    DigitOdometer odometer(n_sites, d, digit_sum);
+    do codes.push_back(odometer.code());
+    while (odometer.advance());
+    return codes;
+}
 
 std::vector<StateCode> electron_codes(const ElectronSector& sector) {
     const std::uint64_t count = electron_code_count(sector);

@@ -26,11 +26,7 @@ struct ElectronSector {
 };
 std::vector<StateCode> electron_codes(const ElectronSector& sector);
 
-// Base-d digits whose sum lies in [min_sum, max_sum] and which `accept` keeps.
-template <class Accept>
-std::vector<StateCode> digit_codes(int n_sites, int d, int min_sum, int max_sum, std::uint64_t expected,
-                                   Accept accept);
+// Codes of n_sites base-d digits that add up to digit_sum; expected is their number.
+std::vector<StateCode> digit_codes(int n_sites, int d, std::int64_t digit_sum, std::uint64_t expected);
 
 }  // namespace tarnvex
-
-#include "model/state_enumeration_digits.hpp"

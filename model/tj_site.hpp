@@ -18,8 +18,10 @@ public:
     static constexpr std::array<std::string_view, 6> operator_names{"Nup", "Ndn", "CUp", "CdagUp", "CDn", "CdagDn"};
     static constexpr const char* unknown_operator_prefix = "Unknown TJ operator: ";
 
+    SiteEncoding encoding() const override { return two_bits_per_site; }
+
     LocalAction<Real> apply_resolved(int code, std::int32_t site, StateCode state) const {
-        check_site_in_code("TJSite", site, 31);
+        check_site_in_code("TJSite", site, two_bits_per_site.max_sites);
         const int up = 2 * site;
         const int down = up + 1;
         const bool empty = !occupied(state, up) && !occupied(state, down);

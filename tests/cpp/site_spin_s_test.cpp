@@ -47,19 +47,6 @@ TYPED_TEST(SpinSSiteTest, SpinThreeHalvesCoefficients) {
     for (const ActionCase& c : cases) expect_action<TypeParam>(site, c);
 }
 
-// S = 0.2 gives one state per site: nothing moves, and every site fits the code.
-TYPED_TEST(SpinSSiteTest, SingleStateSites) {
-    const ActionCase cases[] = {
-        {"Sp", 0, 0, false, 0, 0, 0},
-        {"Sm", 0, 0, false, 0, 0, 0},
-        {"Sz", 0, 0, true, 0, -0.2, 0},
-        {"Sz", 1000, 0, true, 0, -0.2, 0},
-    };
-    const SpinSSite<TypeParam> site(0.2);
-    EXPECT_EQ(site.dimension_per_site(), 1);
-    for (const ActionCase& c : cases) expect_action<TypeParam>(site, c);
-}
-
 const char* const sx_message = "SpinSSite: For S > 1/2, please express Sx as 0.5*Sp + 0.5*Sm in OpSum.";
 const char* const sy_message = "SpinSSite: For S > 1/2, please express Sy as -0.5i*Sp + 0.5i*Sm in OpSum.";
 
@@ -75,7 +62,7 @@ TYPED_TEST(SpinSSiteTest, RefusesSxSyUnknownNamesAndSitesOutsideTheCode) {
         {1.0, {"sz", 0, "Unknown spin operator for SpinSSite: sz"}},
         {1.0, {"Sz", 41, "SpinSSite: site 41 is outside the 64-bit state code"}},
         {0.5, {"Sp", 64, "SpinSSite: site 64 is outside the 64-bit state code"}},
-        {0.2, {"Sz", -1, "SpinSSite: site -1 is outside the 64-bit state code"}},
+        {2.0, {"Sz", -1, "SpinSSite: site -1 is outside the 64-bit state code"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("S=" + std::to_string(c.spin));
@@ -104,6 +91,10 @@ TEST(SpinSSiteConstruction, RefusesSpinsWithoutAUsableDimension) {
         {std::nan(""), "SpinSSite: S must be finite"},
         {inf, "SpinSSite: S must be finite"},
         {1073741823.5, "SpinSSite: 2S + 1 does not fit in a 32-bit local dimension"},
+        {0.2, "SpinSSite: S must be a multiple of 1/2"},
+        {0.25, "SpinSSite: S must be a multiple of 1/2"},
+        {0.75, "SpinSSite: S must be a multiple of 1/2"},
+        {1.0000001, "SpinSSite: S must be a multiple of 1/2"},
     };
     for (const auto& c : cases) {
         try {
@@ -115,11 +106,11 @@ TEST(SpinSSiteConstruction, RefusesSpinsWithoutAUsableDimension) {
     }
 }
 
-TEST(SpinSSiteConstruction, DimensionRoundsHalvesAwayFromZero) {
+TEST(SpinSSiteConstruction, DimensionIsTwiceTheSpinPlusOne) {
     const struct {
         double spin;
         std::int32_t d;
-    } cases[] = {{0.25, 2}, {0.74, 2}, {0.75, 3}, {2.0, 5}, {1073741823.0, 2147483647}};
+    } cases[] = {{0.5, 2}, {1.0, 3}, {2.5, 6}, {1073741823.0, 2147483647}};
     for (const auto& c : cases) {
         const SpinSSite<float> site(c.spin);
         EXPECT_EQ(site.dimension_per_site(), c.d) << "S=" << c.spin;

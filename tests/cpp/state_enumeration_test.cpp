@@ -56,37 +56,80 @@ TEST(StateEnumeration, ElectronCodesMatchFilter) {
                         }
 }
 
+int digit_sum(StateCode c, int d, int n) {
+    int sum = 0;
+    for (int i = 0; i < n; ++i, c /= d) sum += static_cast<int>(c % d);
+    return sum;
+}
+
 TEST(StateEnumeration, DigitCodesMatchFilter) {
-    // The filter sees the digits site by site; keep the codes whose lowest digit is even.
-    const auto lowest_digit_even = [](const std::vector<int>& digits) { return digits[0] % 2 == 0; };
     for (int d = 1; d <= 4; ++d)
         for (int n = 1; n <= 4; ++n) {
             const std::uint64_t candidates = saturating_power(d, n);
-            for (int lo = 0; lo <= n * (d - 1); ++lo) {
-                const int hi = lo + 1;
-                const auto expected = filtered(candidates, [&](StateCode c) {
-                    const bool even = (c % d) % 2 == 0;
-                    int sum = 0;
-                    for (int i = 0; i < n; ++i, c /= d) sum += static_cast<int>(c % d);
-                    return even && sum >= lo && sum <= hi;
-                });
-                const auto codes = digit_codes(n, d, lo, hi, candidates, lowest_digit_even);
-                EXPECT_EQ(codes, expected) << "d=" << d << " n=" << n << " lo=" << lo;
+            for (int sum = -1; sum <= n * (d - 1) + 1; ++sum) {
+                const auto expected = filtered(candidates, [&](StateCode c) { return digit_sum(c, d, n) == sum; });
+                const auto codes = digit_codes(n, d, sum, expected.size());
+                EXPECT_EQ(codes, expected) << "d=" << d << " n=" << n << " sum=" << sum;
                 EXPECT_EQ(codes.capacity(), codes.size());
             }
         }
+}
+
+// One state per site over far more sites than a call stack has frames for.
+TEST(StateEnumeration, DigitCodesOfManySingleStateSites) {
+    EXPECT_EQ(digit_codes(300000, 1, 0, 1), std::vector<StateCode>{0});
+    EXPECT_TRUE(digit_codes(300000, 1, 1, 0).empty());
+}
+
+// Every count against the digit strings themselves, over all codes of a few sites.
+TEST(StateCounting, DigitSumCountsMatchEnumeration) {
+    for (int d = 1; d <= 6; ++d)
+        for (int n = 1; n <= 7; ++n) {
+            std::vector<std::uint64_t> per_sum(static_cast<std::size_t>(n * (d - 1)) + 1, 0);
+            for (StateCode c = 0; c < saturating_power(d, n); ++c)
+                ++per_sum[static_cast<std::size_t>(digit_sum(c, d, n))];
+            for (int sum = -1; sum <= n * (d - 1) + 1; ++sum) {
+                const bool inside = sum >= 0 && sum <= n * (d - 1);
+                EXPECT_EQ(digit_sum_count(n, d, sum), inside ? per_sum[static_cast<std::size_t>(sum)] : 0u)
+                    << "d=" << d << " n=" << n << " sum=" << sum;
+            }
+        }
+}
+
+// Counts near the 64-bit limits of the code, from exact polynomial powers: the few-digit
+// cases of a huge base that a table over the sums could not hold, and the many-digit
+// cases of a small base whose intermediate terms pass 64 bits.
+TEST(StateCounting, DigitSumCountsAtTheLimitsOfTheCode) {
+    const struct {
+        int n;
+        int d;
+        std::int64_t sum;
+        std::uint64_t count;
+    } cases[] = {
+        {2, 2000000001, 2000000000, 2000000001},
+        {1, 2000000001, 1000000000, 1},
+        {2, 60001, 60000, 60001},
+        {1, 20000001, 10000000, 1},
+        {63, 2, 31, 916312070471295267ULL},
+        {63, 2, 62, 63},
+        {40, 3, 40, 934837217271732457ULL},
+        {40, 3, 79, 40},
+        {31, 4, 46, 293003808610433280ULL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(digit_sum_count(c.n, c.d, c.sum), c.count) << "d=" << c.d << " n=" << c.n << " sum=" << c.sum;
 }
 
 TEST(StateCounting, CountsAndSaturation) {
     EXPECT_EQ(binomial(63, 31), 916312070471295267ULL);
     EXPECT_EQ(binomial(5, -1), 0u);
     EXPECT_EQ(binomial(5, 6), 0u);
+    EXPECT_EQ(binomial(67, 33), 14226520737620288370ULL);
+    EXPECT_EQ(binomial(68, 34), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(binomial(2000, 1000), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(saturating_power(3, 40), 12157665459056928801ULL);
     EXPECT_EQ(saturating_power(3, 41), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(saturating_product(1ULL << 32, 1ULL << 32), std::numeric_limits<std::uint64_t>::max());
-    const std::vector<std::uint64_t> spin_one_pairs{1, 2, 3, 2, 1};
-    EXPECT_EQ(digit_sum_counts(2, 3, 4), spin_one_pairs);
-    EXPECT_EQ(digit_sum_counts(2, 3, 1), (std::vector<std::uint64_t>{1, 2}));
 }
 
 }  // namespace

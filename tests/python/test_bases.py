@@ -129,7 +129,7 @@ STATE_CASES = [
     ("TJBasis", (4,), dict(use_nup=True, nup=1)),
     ("SpinSBasis", (4, 1.0), dict(use_sz=True, sz2=2)),
     ("SpinSBasis", (3, 1.5), dict(use_sz=True, sz2=-3)),
-    ("SpinSBasis", (3, 0.75), dict(use_sz=True, sz2=1)),
+    ("SpinSBasis", (2, 3.5), dict(use_sz=True, sz2=1)),
     ("SpinSBasis", (3, 2.0), {}),
 ]
 
@@ -176,7 +176,7 @@ def test_large_sector_ends(alias):
 
 
 @pytest.mark.parametrize(
-    "spin,d", [(0.5, 2), (1.0, 3), (0.75, 3), (0.25, 2), (1.5, 4), (0.0, 1), (-0.25, 1), (-0.5, 0), (7.5, 16)]
+    "spin,d", [(0.5, 2), (1.0, 3), (1.5, 4), (0.0, 1), (-0.5, 0), (7.5, 16)]
 )
 def test_spin_s_local_dimension(spin, d, alias):
     basis = alias("SpinSBasis")(1, spin)

@@ -109,7 +109,7 @@ CALL_CASES = [
     ("default spin", lambda m: (m.SpinSSite().spin, m.SpinSSite().dimension_per_site), (0.5, 2)),
     ("spin one by keyword", lambda m: (m.SpinSSite(S=1.0).spin, m.SpinSSite(S=1.0).dimension_per_site), (1.0, 3)),
     ("spin from int", lambda m: m.SpinSSite(2).dimension_per_site, 5),
-    ("spin kept in 64 bits", lambda m: m.SpinSSite(0.1).spin, 0.1),
+    ("spin kept in 64 bits", lambda m: m.SpinSSite(8388608.5).spin, 8388608.5),
     ("spin zero", lambda m: m.SpinSSite(0.0), Raises(RuntimeError, POSITIVE_SPIN)),
     ("spin negative", lambda m: m.SpinSSite(-1), Raises(RuntimeError, POSITIVE_SPIN)),
     ("spin nan", lambda m: m.SpinSSite(float("nan")), Raises(RuntimeError, "SpinSSite: S must be finite")),
