@@ -7,22 +7,15 @@ import time
 
 import _tarnvex_cpp as tv
 
+from ring_model import length_argument, ring_terms, spin_half_operator, sz_sector
+
 
 def heisenberg_ring(length):
-    sector = tv.Sector()
-    sector.use_sz = True
-    sector.sz2 = 0
-    ops = tv.OpSum_FP64()
-    for i in range(length):
-        j = (i + 1) % length
-        ops += (1.0, "Sz", i, "Sz", j)
-        ops += (0.5, "Sp", i, "Sm", j)
-        ops += (0.5, "Sm", i, "Sp", j)
-    return tv.MatrixFreeHamiltonianSerial_FP64(tv.SpinHalfBasis(length, sector), tv.SpinHalfSite_FP64(), ops)
+    return spin_half_operator(tv.SpinHalfBasis(length, sz_sector(0)), ring_terms(length))
 
 
 def main():
-    length = int(sys.argv[1]) if len(sys.argv) > 1 else 16
+    length = length_argument(sys.argv, 16)
     start = time.perf_counter()
     h = heisenberg_ring(length)
     energy, _ = tv.lanczos_ground_state_Serial_FP64(h)
