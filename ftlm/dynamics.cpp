@@ -9,6 +9,7 @@
 #include "ftlm/projected_matrix.hpp"
 #include "ftlm/ratio_error.hpp"
 #include "ftlm/sample_records.hpp"
+#include "solvers/evolved_coordinates.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 
 namespace tarnvex {
@@ -47,31 +48,6 @@ ReferenceEnergies<Real> reference_energies(const SerialHamiltonian<Real>& h, Sta
         references.include(tridiagonal_eigenvalues(c.alphas, c.betas, c.steps()));
     }
     return references;
-}
-
-// Krylov coordinates of e^{-iHt} applied to the vector whose overlaps with the Ritz
-// states are `weights`; the phases use the unshifted Ritz values.
-template <class Real>
-std::vector<Complex<Real>> evolved_coordinates(const TridiagonalEigenResult<Real>& pairs,
-                                               const std::vector<Real>& weights, Real t) {
-    std::vector<Complex<Real>> coordinates(weights.size(), Complex<Real>(0, 0));
-    for (std::size_t i = 0; i < weights.size(); ++i) {
-        const Real theta = (-pairs.eigenvalues[i]) * t;
-        const Real co = std::cos(theta) * weights[i], si = std::sin(theta) * weights[i];
-        for (std::size_t l = 0; l < coordinates.size(); ++l)
-            coordinates[l] += Complex<Real>(co * pairs.eigenvectors[i][l], si * pairs.eigenvectors[i][l]);
-    }
-    return coordinates;
-}
-
-// sum over l, d of conj(left_l) M[l, d] right_d, rows outer.
-template <class Real>
-Complex<Real> bilinear_form(const std::vector<Complex<Real>>& left, const std::vector<Complex<Real>>& matrix,
-                            const std::vector<Complex<Real>>& right) {
-    Complex<Real> sum(0, 0);
-    for (std::size_t l = 0; l < left.size(); ++l)
-        for (std::size_t d = 0; d < right.size(); ++d) sum += std::conj(left[l]) * matrix[l * right.size() + d] * right[d];
-    return sum;
 }
 
 // phi = e^{-beta (H - reference) / 2} r in the first basis.

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "ftlm/standard_normal.hpp"
-#include "ftlm/zero_norm.hpp"
+#include "solvers/zero_norm.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 
 namespace tarnvex {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The three-term Lanczos recursion of the finite-temperature routines: no
+// The finite-temperature routines' use of the Lanczos recursion: no
 // re-orthogonalisation and no convergence test, so a step costs one product and O(N).
 #include <algorithm>
 #include <cstdint>
@@ -8,27 +8,11 @@
 #include <vector>
 
 #include "hamiltonian/matrix_free_hamiltonian.hpp"
-#include "ftlm/zero_norm.hpp"
 #include "hamiltonian/vector_kernels.hpp"
+#include "solvers/lanczos_recursion.hpp"
+#include "solvers/zero_norm.hpp"
 
 namespace tarnvex {
-
-template <class Real>
-ComplexVector<Real> uninitialised_vector(const std::string& label, std::uint64_t n) {
-    return ComplexVector<Real>(Kokkos::view_alloc(Kokkos::WithoutInitializing, label), n);
-}
-
-// Previous, current and work vector of one recursion.
-template <class Real>
-struct LanczosVectors {
-    LanczosVectors(std::uint64_t n, const std::string& previous_label, const std::string& current_label,
-                   const std::string& work_label)
-        : previous(uninitialised_vector<Real>(previous_label, n)),
-          current(uninitialised_vector<Real>(current_label, n)),
-          work(uninitialised_vector<Real>(work_label, n)) {}
-
-    ComplexVector<Real> previous, current, work;
-};
 
 template <class Real>
 struct KrylovBasis {
@@ -55,20 +39,6 @@ inline std::uint64_t lanczos_step_limit(std::int32_t n_steps, std::uint64_t dime
     return std::min(static_cast<std::uint64_t>(n_steps), dimension);
 }
 
-// work -= alpha current + previous_beta previous, the latter from the second step on.
-template <class Real>
-void remove_known_directions(const LanczosVectors<Real>& v, Real alpha, const Real* previous_beta) {
-    axpy(Kokkos::complex<Real>(-alpha, 0), v.current, v.work);
-    if (previous_beta) axpy(Kokkos::complex<Real>(-*previous_beta, 0), v.previous, v.work);
-}
-
-template <class Real>
-void advance(const LanczosVectors<Real>& v, Real beta) {
-    Kokkos::deep_copy(Kokkos::Serial(), v.previous, v.current);
-    Kokkos::deep_copy(Kokkos::Serial(), v.current, v.work);
-    scal(Real(1) / beta, v.current);
-}
-
 // Runs from the normalised v.current with v.previous zero, for at most max_steps steps
 // (max_steps >= 1). Stops early when the residual norm falls below zero_norm; a NaN norm
 // does not stop it. When `basis` is given, every vector the recursion visits is copied
@@ -79,10 +49,7 @@ LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, const 
     LanczosCoefficients<Real> coefficients;
     for (std::uint64_t j = 0;; ++j) {
         if (basis) basis->append_copy_of(v.current);
-        h.apply(v.current, v.work);
-        const Real alpha = dot(v.current, v.work).real();
-        coefficients.alphas.push_back(alpha);
-        remove_known_directions(v, alpha, j > 0 ? &coefficients.betas.back() : nullptr);
+        coefficients.alphas.push_back(lanczos_step(h, v, j > 0 ? &coefficients.betas.back() : nullptr));
         const Real beta = vector_norm(v.work);
         if (beta < zero_norm<Real> || j + 1 == max_steps) return coefficients;
         coefficients.betas.push_back(beta);
@@ -99,9 +66,7 @@ void rebuild_krylov_basis(const SerialHamiltonian<Real>& h, const LanczosVectors
     for (std::size_t j = 0; j < m; ++j) {
         basis.append_copy_of(v.current);
         if (j + 1 == m) return;
-        h.apply(v.current, v.work);
-        remove_known_directions(v, coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr);
-        advance(v, coefficients.betas[j]);
+        replay_step(h, v, coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr, coefficients.betas[j]);
     }
 }
 

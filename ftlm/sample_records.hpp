@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/precision.hpp"
+#include "solvers/evolved_coordinates.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 
 namespace tarnvex {
@@ -38,15 +39,6 @@ struct FTLMSamplesHolder {
 
     std::int64_t num_samples() const { return static_cast<std::int64_t>(samples.size()); }
 };
-
-// Component 0 of every Ritz vector: the overlaps of the normalised start vector with the
-// Ritz states.
-template <class Real>
-std::vector<Real> first_components(const TridiagonalEigenResult<Real>& eigen) {
-    std::vector<Real> components;
-    for (const auto& vector : eigen.eigenvectors) components.push_back(vector[0]);
-    return components;
-}
 
 // Fills the Ritz fields that every per-sample record shares.
 template <class Record, class Real>

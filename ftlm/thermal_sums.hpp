@@ -13,6 +13,7 @@
 #include "ftlm/ratio_error.hpp"
 #include "ftlm/sample_records.hpp"
 #include "ftlm/sweep_result.hpp"
+#include "solvers/evolved_coordinates.hpp"
 
 namespace tarnvex {
 
@@ -26,16 +27,6 @@ constexpr float log_partition_limit<float> = 85;
 template <class Real>
 Real clamped_at_zero(Real x) {
     return x < 0 ? Real(0) : x;
-}
-
-// psi-dagger M psi for a real psi, rows outer and columns inner.
-template <class Real>
-Complex<Real> quadratic_form(const std::vector<Real>& psi, const std::vector<Complex<Real>>& matrix) {
-    const std::size_t m = psi.size();
-    Complex<Real> sum(0, 0);
-    for (std::size_t a = 0; a < m; ++a)
-        for (std::size_t c = 0; c < m; ++c) sum += psi[a] * matrix[a * m + c] * psi[c];
-    return sum;
 }
 
 template <class Real>
@@ -63,7 +54,7 @@ public:
         const std::vector<Real> psi = thermal_vector(
             half_weights(record.ritz_values, record.first_components, reference, beta), record.ritz_vectors);
         for (std::size_t o = 0; o < present; ++o) {
-            numerators_[o][r] = quadratic_form(psi, matrices[o].elements);
+            numerators_[o][r] = bilinear_form(psi, matrices[o].elements, psi);
             observable_sums_[o] += numerators_[o][r];
         }
     }

@@ -6,6 +6,7 @@
 
 #include "solvers/host_norm.hpp"
 #include "solvers/lanczos_engine.hpp"
+#include "solvers/zero_norm.hpp"
 
 namespace tarnvex {
 
@@ -14,7 +15,7 @@ ContinuedFractionResult<Real> continued_fraction_coeffs(const MatrixFreeHamilton
                                                         const HostVector<Real>& phi0, std::int32_t n_iter) {
     if (H.dimension() == 0 || phi0.empty()) return {};
     const Real norm = host_norm(phi0);
-    if (norm < 4 * std::numeric_limits<Real>::epsilon()) return {};
+    if (norm < zero_norm<Real>) return {};
     if (n_iter < 0) throw std::invalid_argument("n_iter must be non-negative");
 
     // No energy test can stop the run (tol 0, first check after n_iter steps): it takes

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "hamiltonian/vector_kernels.hpp"
+#include "solvers/lanczos_recursion.hpp"
 #include "solvers/lanczos_start_vector.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
+#include "solvers/zero_norm.hpp"
 
 namespace tarnvex {
 
@@ -17,11 +19,6 @@ namespace {
 
 template <class Real>
 using StoredVectors = std::vector<ComplexVector<Real>>;
-
-template <class Real>
-ComplexVector<Real> uninitialised_vector(const std::string& label, std::uint64_t dim) {
-    return ComplexVector<Real>(Kokkos::view_alloc(Kokkos::WithoutInitializing, label), dim);
-}
 
 template <class Real>
 ComplexVector<Real> copy_of(const ComplexVector<Real>& v, const std::string& label) {
@@ -34,31 +31,6 @@ template <class Real>
 Kokkos::complex<Real> real_scalar(Real x) {
     return {x, Real(0)};
 }
-
-// The three working vectors of the recursion. Both passes of the two-pass
-// solver step through the same member functions, which is what makes the
-// rebuilt vectors equal to the first ones bit for bit.
-template <class Real>
-struct Recursion {
-    ComplexVector<Real> v_prev, v_curr, w;
-
-    explicit Recursion(std::uint64_t dim)
-        : v_prev(uninitialised_vector<Real>("v_prev", dim)),
-          v_curr(uninitialised_vector<Real>("v_curr", dim)),
-          w(uninitialised_vector<Real>("w", dim)) {}
-
-    // w = H v_curr - alpha v_curr - previous_beta v_prev; no previous beta at the first step.
-    void remove_known_directions(Real alpha, const Real* previous_beta) const {
-        axpy(real_scalar(-alpha), v_curr, w);
-        if (previous_beta) axpy(real_scalar(-*previous_beta), v_prev, w);
-    }
-
-    void advance(Real beta) const {
-        Kokkos::deep_copy(Kokkos::Serial(), v_prev, v_curr);
-        Kokkos::deep_copy(Kokkos::Serial(), v_curr, w);
-        scal(Real(1) / beta, v_curr);
-    }
-};
 
 // Converged when two consecutive tested energies differ by less than tol.
 template <class Real>
@@ -110,34 +82,30 @@ LanczosResult<Real> first_pass(const SerialHamiltonian<Real>& H, const LanczosPo
     const std::uint64_t dim = H.dimension();
     if (dim == 0) return result;
     refuse_excited_states(policy);
-    Recursion<Real> r(dim);
+    const LanczosVectors<Real> r(dim, "v_prev", "v_curr", "w");
     const auto steps = reserved_steps(policy, dim);
     if (stored) stored->reserve(steps);
-    load_checked_start_vector(policy, r.v_curr);
-    fill_zero(r.v_prev);
+    load_checked_start_vector(policy, r.current);
+    fill_zero(r.previous);
     auto& alphas = result.alphas;
     auto& betas = result.betas;
     alphas.reserve(steps);
     betas.reserve(steps);
 
-    const Real breakdown =
-        policy.breakdown_tol > 0 ? policy.breakdown_tol : 4 * std::numeric_limits<Real>::epsilon();
+    const Real breakdown = policy.breakdown_tol > 0 ? policy.breakdown_tol : zero_norm<Real>;
     const auto dimension = static_cast<std::int32_t>(dim);
     const std::int32_t m = std::min(policy.max_iter, dimension);
     EnergyTest<Real> energy_test(policy);
     std::int32_t k = 0;
     while (k < m) {
-        if (stored) stored->push_back(copy_of(r.v_curr, "basis_v"));
-        H.apply(r.v_curr, r.w);
-        const Real alpha = dot(r.v_curr, r.w).real();
-        alphas.push_back(alpha);
-        r.remove_known_directions(alpha, k > 0 ? &betas.back() : nullptr);
-        const Real beta = std::sqrt(dot(r.w, r.w).real());
+        if (stored) stored->push_back(copy_of(r.current, "basis_v"));
+        alphas.push_back(lanczos_step(H, r, k > 0 ? &betas.back() : nullptr));
+        const Real beta = vector_norm(r.work);
         ++k;
         result.converged = beta < breakdown || k == dimension;
         if (result.converged || k == m) break;
         betas.push_back(beta);
-        r.advance(beta);
+        advance(r, beta);
         result.converged = energy_test.converged(alphas, betas, k);
         if (result.converged) break;
     }
@@ -170,16 +138,14 @@ template <class Real>
 ComplexVector<Real> replayed_ritz_vector(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy,
                                          const LanczosResult<Real>& first, const std::vector<Real>& y) {
     ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
-    Recursion<Real> r(H.dimension());
-    load_start_vector(policy, r.v_curr);
-    fill_zero(r.v_prev);
+    const LanczosVectors<Real> r(H.dimension(), "v_prev", "v_curr", "w");
+    load_start_vector(policy, r.current);
+    fill_zero(r.previous);
     const auto n = y.size();
     for (std::size_t i = 0; i < n; ++i) {
-        axpy(real_scalar(y[i]), r.v_curr, ritz);
+        axpy(real_scalar(y[i]), r.current, ritz);
         if (i + 1 == n) break;
-        H.apply(r.v_curr, r.w);
-        r.remove_known_directions(first.alphas[i], i > 0 ? &first.betas[i - 1] : nullptr);
-        r.advance(first.betas[i]);
+        replay_step(H, r, first.alphas[i], i > 0 ? &first.betas[i - 1] : nullptr, first.betas[i]);
     }
     return ritz;
 }

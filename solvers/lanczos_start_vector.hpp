@@ -10,6 +10,7 @@
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/lanczos_policy.hpp"
 #include "solvers/uniform_from_draw.hpp"
+#include "solvers/zero_norm.hpp"
 
 namespace tarnvex {
 
@@ -49,7 +50,7 @@ void load_checked_start_vector(const LanczosPolicy<Real>& policy, const ComplexV
         throw std::invalid_argument("initial_vector size (" + std::to_string(given.size()) +
                                     ") does not match Hamiltonian dimension (" + std::to_string(v.extent(0)) + ")");
     fill_unnormalised_start_vector(policy, v);
-    if (!given.empty() && vector_norm(v) < 4 * std::numeric_limits<Real>::epsilon())
+    if (!given.empty() && vector_norm(v) < zero_norm<Real>)
         throw std::invalid_argument("initial_vector has zero norm");
     normalize(v);
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// The three-term Lanczos step that every recursion of the library shares: the ground
+// state, the continued fraction, the real-time evolution and the finite-temperature
+// samples. Each caller keeps its own policy (what it stores, whether it
+// re-orthogonalises, when it stops); a replay of recorded coefficients goes through the
+// same functions, which is what makes the rebuilt vectors equal to the first ones bit for bit.
+#include <cstdint>
+#include <string>
+
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
+#include "hamiltonian/vector_kernels.hpp"
+
+namespace tarnvex {
+
+// Previous, current and work vector of one recursion.
+template <class Real>
+struct LanczosVectors {
+    LanczosVectors(std::uint64_t n, const std::string& previous_label, const std::string& current_label,
+                   const std::string& work_label)
+        : previous(uninitialised_vector<Real>(previous_label, n)),
+          current(uninitialised_vector<Real>(current_label, n)),
+          work(uninitialised_vector<Real>(work_label, n)) {}
+
+    ComplexVector<Real> previous, current, work;
+};
+
+// work -= alpha current + previous_beta previous, the latter from the second step on.
+template <class Real>
+void remove_known_directions(const LanczosVectors<Real>& v, Real alpha, const Real* previous_beta) {
+    axpy(Kokkos::complex<Real>(-alpha, 0), v.current, v.work);
+    if (previous_beta) axpy(Kokkos::complex<Real>(-*previous_beta, 0), v.previous, v.work);
+}
+
+// work = H current with the known directions removed; returns alpha = Re <current|H current>.
+template <class Real>
+Real lanczos_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, const Real* previous_beta) {
+    h.apply(v.current, v.work);
+    const Real alpha = dot(v.current, v.work).real();
+    remove_known_directions(v, alpha, previous_beta);
+    return alpha;
+}
+
+// previous = current, current = work / beta.
+template <class Real>
+void advance(const LanczosVectors<Real>& v, Real beta) {
+    Kokkos::deep_copy(Kokkos::Serial(), v.previous, v.current);
+    Kokkos::deep_copy(Kokkos::Serial(), v.current, v.work);
+    scal(Real(1) / beta, v.current);
+}
+
+// One step of an earlier run, from its recorded coefficients: no dot product is needed.
+template <class Real>
+void replay_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, Real alpha,
+                 const Real* previous_beta, Real beta) {
+    h.apply(v.current, v.work);
+    remove_known_directions(v, alpha, previous_beta);
+    advance(v, beta);
+}
+
+}  // namespace tarnvex
