@@ -39,9 +39,17 @@ struct ThermalMoments {
     Real e2 = 0;  // and by E_i^2
 };
 
+// x * beta, but 0 whenever x is 0, also for an infinite beta where the product would be
+// NaN: at beta = +inf (or -inf) the reference level keeps its weight 1 and every other
+// level gets e^{-inf} = 0, which is the limit of the finite-beta weights.
+template <class Real>
+Real scaled_by_beta(Real x, Real beta) {
+    return x == 0 ? Real(0) : x * beta;
+}
+
 template <class Real>
 Real thermal_exponent(Real energy, Real reference, Real beta) {
-    return (energy - reference) * (-beta);
+    return scaled_by_beta(energy - reference, -beta);
 }
 
 template <class Real>

@@ -45,7 +45,10 @@ void walk_outward(FTLMSweepResult<Real>& result, Real log_dimension, Iterator fi
 template <class Real>
 void fill_entropies(FTLMSweepResult<Real>& result) {
     const std::vector<Real>& betas = result.beta_grid;
-    const std::vector<std::size_t> order = ascending_nan_last(betas);
+    std::vector<std::size_t> order = ascending_nan_last(betas);
+    // An infinite beta keeps the limit its grid point set and bounds no segment.
+    order.erase(std::remove_if(order.begin(), order.end(), [&betas](std::size_t k) { return std::isinf(betas[k]); }),
+                order.end());
     const auto numbers_end = std::partition_point(order.begin(), order.end(),
                                                   [&betas](std::size_t k) { return !std::isnan(betas[k]); });
     for (auto it = numbers_end; it != order.end(); ++it) result.entropies[*it] = std::numeric_limits<Real>::quiet_NaN();

@@ -60,7 +60,8 @@ public:
     }
 
     // Entries k of `result` from the sums; all but effective_samples stay 0 unless the
-    // partition sums are positive.
+    // partition sums are positive. The entropy is left to fill_entropies except at an
+    // infinite beta, whose limit needs the shifted ln Z.
     void finish(FTLMSweepResult<Real>& result, std::size_t k, Real reference) const {
         const Real beta = result.beta_grid[k];
         result.effective_samples[k] = z_squares_ > 0 ? z_ * z_ / z_squares_ : Real(0);
@@ -70,13 +71,20 @@ public:
         if (!(mean_z > 0)) return;
         const Real log_dimension = std::log(static_cast<Real>(result.dimension));
         const Real log_shifted_z = log_dimension + std::log(mean_z);
-        const Real log_z = log_shifted_z - beta * reference;
+        const Real log_z = log_shifted_z - scaled_by_beta(reference, beta);
         result.partition_functions[k] =
             log_z < log_partition_limit<Real> ? std::exp(log_z) : std::numeric_limits<Real>::infinity();
         const Real u = e_ / z_;
         result.internal_energies[k] = u;
         result.free_energies[k] = beta > 0 ? reference - log_shifted_z / beta : Real(0);
-        result.specific_heats[k] = beta * beta * clamped_at_zero(e2_ / z_ - u * u);
+        if (std::isinf(beta)) {
+            // Only the reference level carries weight: no energy variance is left, and
+            // S = beta (U - F) tends to the shifted ln Z, ln D + ln G.
+            result.specific_heats[k] = 0;
+            result.entropies[k] = clamped_at_zero(log_shifted_z);
+        } else {
+            result.specific_heats[k] = beta * beta * clamped_at_zero(e2_ / z_ - u * u);
+        }
         for (std::size_t o = 0; o < observable_sums_.size(); ++o) {
             const Complex<Real> expectation = observable_sums_[o] / z_;
             result.observable_expectations[o][k] = expectation;

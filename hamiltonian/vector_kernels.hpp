@@ -31,9 +31,10 @@ Kokkos::complex<Real> complex_product(const Kokkos::complex<Real>& a, const Kokk
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
-// Sum of conj(x(i)) * y(i) over the extent of x, in index order.
+// Sum of conj(x(i)) * y(i) over the extent of x, in index order, in the accumulator's precision.
 template <class Real>
-Kokkos::complex<Real> dot(const ComplexVector<Real>& x, const ComplexVector<Real>& y) {
+Kokkos::complex<typename ReductionAccumulator<Real>::type> accumulated_dot(const ComplexVector<Real>& x,
+                                                                           const ComplexVector<Real>& y) {
     using Accumulator = typename ReductionAccumulator<Real>::type;
     Kokkos::complex<Accumulator> sum(0, 0);
     Kokkos::parallel_reduce(
@@ -44,6 +45,12 @@ Kokkos::complex<Real> dot(const ComplexVector<Real>& x, const ComplexVector<Real
             partial += Kokkos::complex<Accumulator>(xr * yr + xi * yi, xr * yi - xi * yr);
         },
         sum);
+    return sum;
+}
+
+template <class Real>
+Kokkos::complex<Real> dot(const ComplexVector<Real>& x, const ComplexVector<Real>& y) {
+    const auto sum = accumulated_dot(x, y);
     return {static_cast<Real>(sum.real()), static_cast<Real>(sum.imag())};
 }
 
@@ -66,9 +73,11 @@ void scal(Real alpha, const ComplexVector<Real>& x) {
     scal(Kokkos::complex<Real>(alpha, 0), x);
 }
 
+// The root is taken before rounding: a float norm up to the float maximum has a square
+// beyond it.
 template <class Real>
 Real vector_norm(const ComplexVector<Real>& x) {
-    return std::sqrt(dot(x, x).real());
+    return static_cast<Real>(std::sqrt(accumulated_dot(x, x).real()));
 }
 
 // Leaves a vector of norm exactly 0 untouched; any other norm, NaN included, is divided out.

@@ -19,8 +19,17 @@ public:
     // Index of op in the table, -1 when the site type does not know it.
     int resolve(const std::string& op) const noexcept { return find_operator_name(Concrete::operator_names, op); }
 
+    // what() ends at the first NUL, so an embedded one is written as the two characters \0
+    // to keep the whole name in the message.
     [[noreturn]] void throw_unknown(const std::string& op) const {
-        throw std::runtime_error(std::string(Concrete::unknown_operator_prefix) + op);
+        std::string message = Concrete::unknown_operator_prefix;
+        for (const char c : op) {
+            if (c == '\0')
+                message += "\\0";
+            else
+                message += c;
+        }
+        throw std::runtime_error(message);
     }
 
     LocalAction<Real> apply_local(const std::string& op, std::int32_t site, StateCode state) const final {

@@ -4,6 +4,7 @@
 // the site types, registered as Name + suffix.
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nanobind/stl/complex.h>
@@ -21,6 +22,17 @@
 
 namespace tarnvex::python {
 
+// Element i of an OpSum += tuple as a T, or a RuntimeError that names the element, what
+// it must be and the Python type it has.
+template <class T>
+T term_element(const nb::tuple& t, std::size_t i, const char* expected) {
+    T value{};
+    if (!nb::try_cast(t[i], value))
+        throw std::runtime_error("OpSum +=: element " + std::to_string(i) + " must be " + expected + ", got " +
+                                 Py_TYPE(t[i].ptr())->tp_name);
+    return value;
+}
+
 // The term is converted whole before it is appended, so a tuple with an
 // element that does not convert leaves the sum as it was.
 template <class Real>
@@ -29,10 +41,11 @@ OperatorTerm<Real> term_from_tuple(const nb::tuple& t) {
     if (n <= 2 || n % 2 == 0)
         throw std::invalid_argument("OpSum += requires (coeff, op1, site1, [op2, site2, ...]) with odd tuple length >= 3");
     OperatorTerm<Real> term;
-    term.coeff = nb::cast<Complex<Real>>(t[0]);
+    term.coeff = term_element<Complex<Real>>(t, 0, "the coefficient (a complex number)");
     for (std::size_t i = 1; i + 1 < n; i += 2) {
-        const auto site = nb::cast<std::int32_t>(t[i + 1]);
-        term.factors.emplace_back(nb::cast<std::string>(t[i]), site);
+        auto op = term_element<std::string>(t, i, "an operator name (str)");
+        const auto site = term_element<std::int32_t>(t, i + 1, "a site (a 32-bit signed int)");
+        term.factors.emplace_back(std::move(op), site);
     }
     return term;
 }

@@ -2,6 +2,8 @@
 // execution step fills the module with the precision-free classes and both
 // precision sets.
 #include <exception>
+#include <stdexcept>
+#include <string_view>
 
 #include "python/bindings.hpp"
 
@@ -9,10 +11,25 @@ namespace {
 
 namespace nb = nanobind;
 
+// Kokkos 3.4 catches its own std::bad_alloc when a view cannot be allocated and throws a
+// std::runtime_error with this text instead; every such failure, in the Hamiltonian or in
+// any solver, reaches Python as the MemoryError an allocation failure is, Kokkos' text kept.
+constexpr std::string_view kokkos_allocation_failure = "Kokkos failed to allocate memory";
+
+void translate_view_allocation_failure(const std::exception_ptr& error, void*) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::runtime_error& e) {
+        if (std::string_view(e.what()).substr(0, kokkos_allocation_failure.size()) != kokkos_allocation_failure) throw;
+        PyErr_SetString(PyExc_MemoryError, e.what());
+    }
+}
+
 int module_exec(PyObject* module) {
     nb::detail::internals = NB_CALL(nb_module_init)(NB_DOMAIN_STR, module);
     if (!nb::detail::internals) return -1;
     try {
+        nb::register_exception_translator(translate_view_allocation_failure);
         nb::module_ m = nb::borrow<nb::module_>(module);
         tarnvex::python::bind_common(m);
         tarnvex::python::bind_precision_fp32(m);

@@ -6,13 +6,17 @@
 
 namespace tarnvex {
 
-// The norm of a caller's start vector, summed in index order in the working precision
-// before any view exists, so that a negligible vector is turned away without one.
+// The norm of a caller's start vector, summed in index order before any view exists, so
+// that a negligible vector is turned away without one. Squares, sum and root are taken
+// in double and rounded once, so a float vector whose norm fits a float never overflows.
 template <class Real>
 Real host_norm(const HostVector<Real>& v) {
-    Real sum = 0;
-    for (const auto& z : v) sum = sum + (z.real() * z.real() + z.imag() * z.imag());
-    return std::sqrt(sum);
+    double sum = 0;
+    for (const auto& z : v) {
+        const double re = z.real(), im = z.imag();
+        sum = sum + (re * re + im * im);
+    }
+    return static_cast<Real>(std::sqrt(sum));
 }
 
 }  // namespace tarnvex

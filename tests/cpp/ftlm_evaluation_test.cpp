@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ftlm/evaluate_sweep.hpp"
@@ -114,6 +116,81 @@ TYPED_TEST(FtlmEvaluation, NanBetasGetNanEntropyAndLeaveTheOtherPointsAlone) {
             const std::size_t i = (k - 1) / 2;
             EXPECT_TRUE(same_bits(a.entropies[i], b.entropies[k])) << with_nan[k];
             EXPECT_TRUE(same_bits(a.specific_heats[i], b.specific_heats[k])) << with_nan[k];
+        }
+    }
+}
+
+// Three Ritz states with equal overlaps 1/sqrt(3) in dimension 3; the Ritz vectors form an
+// orthonormal basis whose first components are those overlaps.
+template <class Real>
+FTLMSample<Real> three_level_record(std::vector<Real> levels) {
+    const Real a = 1 / std::sqrt(Real(3)), b = 1 / std::sqrt(Real(2)), c = 1 / std::sqrt(Real(6));
+    FTLMSample<Real> record;
+    record.dimension = 3;
+    record.ritz_values = std::move(levels);
+    record.first_components = {a, a, a};
+    record.ritz_vectors = {{a, b, c}, {a, -b, c}, {a, 0, -2 * c}};
+    return record;
+}
+
+template <class Real>
+void expect_close(Real actual, long double expected, Real tolerance, const std::string& what) {
+    if (std::isinf(expected))
+        EXPECT_EQ(actual, static_cast<Real>(expected)) << what;
+    else
+        EXPECT_NEAR(actual, expected, tolerance * std::max(1.0L, std::abs(expected))) << what;
+}
+
+TYPED_TEST(FtlmEvaluation, InfiniteBetaKeepsTheLowestOrHighestLevelAlone) {
+    using Real = TypeParam;
+    constexpr Real inf = std::numeric_limits<Real>::infinity();
+    constexpr long double infinite = std::numeric_limits<long double>::infinity();
+    const long double ln2 = std::log(2.0L);
+    struct Case {
+        std::string name;
+        std::vector<FTLMSample<Real>> samples;
+        Real beta;
+        long double z, f, u, s;  // C is 0 in every case
+    };
+    const std::vector<Case> cases = {
+        // Z = (D / R) sum_r (weight of the level in r) e^{-beta E}; S = ln of the prefactor.
+        {"doubly degenerate ground level", {three_level_record<Real>({-1, -1, 2})}, inf, infinite, -1, -1, ln2},
+        {"top level of the same record", {three_level_record<Real>({-1, -1, 2})}, -inf, infinite, 0, 2, 0},
+        {"ground level at zero energy", {three_level_record<Real>({0, 0, 1})}, inf, 2, 0, 0, ln2},
+        {"top level at zero energy", {three_level_record<Real>({-1, 0, 0})}, -inf, 2, 0, 0, ln2},
+        {"positive ground level", {three_level_record<Real>({1, 2, 3})}, inf, 0, 1, 1, 0},
+        // A sample whose lowest Ritz value lies above the reference adds no weight.
+        {"sample above the reference",
+         {three_level_record<Real>({-1, -1, 2}), three_level_record<Real>({Real(-0.5), 1, 2})},
+         inf, infinite, -1, -1, 0},
+    };
+    const Real tolerance = std::is_same_v<Real, float> ? Real(1e-6) : Real(1e-14);
+    for (const Case& c : cases) {
+        const auto result = ftlm_evaluate_sweep<Real>(c.samples, {c.beta}, 0);
+        expect_close(result.partition_functions[0], c.z, tolerance, c.name + ": Z");
+        expect_close(result.free_energies[0], c.f, tolerance, c.name + ": F");
+        expect_close(result.internal_energies[0], c.u, tolerance, c.name + ": U");
+        EXPECT_EQ(result.specific_heats[0], 0) << c.name;
+        expect_close(result.entropies[0], c.s, tolerance, c.name + ": S");
+    }
+}
+
+TYPED_TEST(FtlmEvaluation, InfinitePointsChangeNoBitAtFiniteBeta) {
+    using Real = TypeParam;
+    constexpr Real inf = std::numeric_limits<Real>::infinity();
+    // The first grid lies above 1e-4, where an infinity among the points must not switch
+    // the entropy to the integral; the second integrates from beta = 0 on both sides.
+    for (const std::vector<Real>& finite : {std::vector<Real>{Real(0.5), 1, 2}, std::vector<Real>{1, 0, -1}}) {
+        const std::vector<Real> with_infinities{-inf, finite[0], inf, finite[1], -inf, finite[2], inf};
+        const auto a = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, finite, 0);
+        const auto b = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, with_infinities, 0);
+        for (std::size_t i = 0; i < finite.size(); ++i) {
+            const std::size_t k = 2 * i + 1;
+            EXPECT_TRUE(same_bits(a.entropies[i], b.entropies[k])) << finite[i];
+            EXPECT_TRUE(same_bits(a.partition_functions[i], b.partition_functions[k])) << finite[i];
+            EXPECT_TRUE(same_bits(a.free_energies[i], b.free_energies[k])) << finite[i];
+            EXPECT_TRUE(same_bits(a.internal_energies[i], b.internal_energies[k])) << finite[i];
+            EXPECT_TRUE(same_bits(a.specific_heats[i], b.specific_heats[k])) << finite[i];
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "hamiltonian/vector_kernels.hpp"
@@ -156,6 +157,9 @@ TYPED_TEST(VectorKernels, VectorNormIsTheSquareRootOfTheRealDot) {
     using Real = TypeParam;
     constexpr Real inf = std::numeric_limits<Real>::infinity();
     const Real big = std::numeric_limits<Real>::max() / 2;
+    // The root is taken in double: a float norm that fits comes out although its square
+    // does not fit a float; in double there is no scaling against overflow.
+    const Real norm_of_big = std::is_same_v<Real, float> ? big : inf;
     struct Case {
         Values<Real> x;
         Real expected;
@@ -164,7 +168,8 @@ TYPED_TEST(VectorKernels, VectorNormIsTheSquareRootOfTheRealDot) {
         {{}, 0},
         {{{3, 4}}, 5},
         {{{1, 2}, {2, 0}, {0, 4}}, 5},
-        {{{big, 0}}, inf},  // no scaling against overflow
+        {{{big, 0}}, norm_of_big},
+        {{{0, -big}}, norm_of_big},
     };
     for (const auto& c : cases) EXPECT_EQ(vector_norm(view_of(c.x)), c.expected);
     EXPECT_TRUE(std::isnan(vector_norm(view_of<Real>({{1, 0}, {std::numeric_limits<Real>::quiet_NaN(), 0}}))));

@@ -194,6 +194,32 @@ def test_one_sample_follows_its_start_vector(dense, suffix, tolerance):
         assert result.observable_errors[0][k] == 0
 
 
+@pytest.mark.parametrize("suffix,tolerance", [("_FP64", 1e-9), ("_FP32", 2e-4)])
+def test_infinite_beta_keeps_the_ground_or_top_state_of_one_sample(dense, suffix, tolerance):
+    """At beta = +inf (-inf) only the lowest (highest) level weighs: Z = D |<level|r>|^2 e^{-beta E},
+    U = E, C = 0, S = ln(D |<level|r>|^2) clamped at 0, <O> = <level|O|level>; F = E at +inf and,
+    as at every beta <= 0, 0 at -inf."""
+    thermal, o_matrix = dense
+    h = spin_half(twisted_ring_terms(SITES), suffix)
+    o = spin_half(OBSERVABLE_TERMS, suffix)
+    seed, grid = 977, [math.inf, -math.inf]
+    result = solver("ftlm_sweep_streamed_", suffix)(h, grid, [o], n_random=1, n_steps=D, seed=seed)
+    stored = solver("ftlm_evaluate_sweep_", suffix)(solver("ftlm_sample_", suffix)(h, [o], 1, D, seed), grid)
+    assert same_bits(result, stored)
+    r = start_vector(seed, suffix, D)
+    for k, (beta, level) in enumerate(zip(grid, [0, -1])):
+        energy, state = thermal.energies[level], thermal.vectors[:, level]
+        weight = D * abs(np.vdot(state, r)) ** 2
+        assert result.partition_functions[k] == (math.inf if -beta * energy > 0 else 0.0)
+        assert result.free_energies[k] == (pytest.approx(energy, rel=tolerance) if beta > 0 else 0.0)
+        assert result.internal_energies[k] == pytest.approx(energy, rel=tolerance)
+        assert result.specific_heats[k] == 0
+        assert result.entropies[k] == pytest.approx(max(0.0, math.log(weight)), abs=tolerance)
+        assert result.effective_samples[k] == pytest.approx(1, rel=tolerance)
+        assert result.observable_expectations[0][k] == pytest.approx(np.vdot(state, o_matrix @ state),
+                                                                     abs=tolerance)
+
+
 @pytest.fixture
 def ring(suffix):
     return spin_half(twisted_ring_terms(SITES), suffix), spin_half(OBSERVABLE_TERMS, suffix)

@@ -7,6 +7,7 @@ from thermal_reference import Thermal, full_space_matrix, twisted_ring_terms
 
 
 A_TERMS = [(1.0, [("Sz", 0)]), (0.3, [("Sx", 1)])]
+B_TERMS = [(1.0, [("Sp", 2)]), (0.5, [("Sz", 3)])]
 TIMES = [0.0, 0.5, 1.3, 3.0]
 
 
@@ -35,6 +36,22 @@ def test_correlation_within_its_errors(thermal, suffix, beta):
         # A wrong sign of t conjugates C(t) for A = B Hermitian: only Im C tells.
         imaginary_seen |= abs(exact.imag) > 5 * error
     assert imaginary_seen == (beta > 0)
+
+
+@pytest.mark.parametrize("beta,level", [(np.inf, 0), (-np.inf, -1)])
+def test_infinite_beta_correlates_the_lowest_or_highest_state(thermal, suffix, beta, level):
+    """Only the lowest (highest) state weighs, whatever the random vectors: C(t) = <s|e^{iHt} A e^{-iHt} B|s>."""
+    h = spin_half(twisted_ring_terms(SITES), suffix)
+    a, b = spin_half(A_TERMS, suffix), spin_half(B_TERMS, suffix)
+    a_matrix, b_matrix = full_space_matrix(A_TERMS, SITES), full_space_matrix(B_TERMS, SITES)
+    result = solver("ftlm_dynamics_", suffix)(h, beta, a, b, TIMES, n_random=3, n_steps=D)
+    state = thermal.vectors[:, level]
+    exact = [np.vdot(state, thermal.function(np.exp(1j * thermal.energies * t)) @ a_matrix
+                     @ thermal.function(np.exp(-1j * thermal.energies * t)) @ b_matrix @ state) for t in TIMES]
+    tolerance = 1e-9 if suffix == "_FP64" else 1e-4
+    assert result.beta == beta
+    np.testing.assert_allclose(result.correlations, exact, rtol=0, atol=tolerance)
+    np.testing.assert_allclose(result.correlation_errors, 0.0, atol=tolerance)
 
 
 def test_identity_operators_correlate_to_one(suffix):

@@ -211,6 +211,22 @@ def test_constructor_arguments(suffix):
         H(basis, site, ops)
 
 
+UNKNOWN_OPERATOR = {"spin_half": "Unknown spin operator: ", "spin_one": "Unknown spin operator for SpinSSite: ",
+                    "spin_three_halves": "Unknown spin operator for SpinSSite: ",
+                    "fermion": "Unknown fermion operator: ", "hubbard": "Unknown Hubbard operator: ",
+                    "tj": "Unknown TJ operator: "}
+
+
+@pytest.mark.parametrize("kind", list(KINDS))
+def test_unknown_name_with_nul_characters_is_reported_whole(kind, suffix):
+    make_basis, make_site = KINDS[kind][:2]
+    ops = cls("OpSum", suffix)()
+    ops += (1.0, "S\0z\0", 0)
+    with pytest.raises(RuntimeError) as raised:
+        cls("MatrixFreeHamiltonianSerial", suffix)(make_basis(2, tv.Sector()), make_site(suffix), ops)
+    assert str(raised.value) == UNKNOWN_OPERATOR[kind] + "S\\0z\\0"
+
+
 def test_later_changes_to_the_sum_do_not_reach_the_hamiltonian(suffix):
     ops = cls("OpSum", suffix)()
     ops += (1.0, "Sz", 0)

@@ -10,6 +10,9 @@ import _tarnvex_cpp as tv
 SUFFIXES = ["_FP32", "_FP64"]
 OTHER = {"_FP32": "_FP64", "_FP64": "_FP32"}
 IADD_MESSAGE = "OpSum += requires (coeff, op1, site1, [op2, site2, ...]) with odd tuple length >= 3"
+COEFFICIENT_ELEMENT = "OpSum +=: element 0 must be the coefficient (a complex number), got {}"
+NAME_ELEMENT = "OpSum +=: element {} must be an operator name (str), got {}"
+SITE_ELEMENT = "OpSum +=: element {} must be a site (a 32-bit signed int), got {}"
 POSITIVE_SPIN = "SpinSSite: Spin S must be positive (e.g., 0.5, 1.0, 1.5, 2.0, 2.5)."
 SITES = ["SpinHalfSite", "SpinSSite", "FermionSite", "HubbardSite", "TJSite"]
 
@@ -142,11 +145,15 @@ IADD_CASES = [
     ("length 2", (1.0, "Sz"), Raises(ValueError, IADD_MESSAGE)),
     ("length 4", (1.0, "Sz", 0, "Sz"), Raises(ValueError, IADD_MESSAGE)),
     ("empty", (), Raises(ValueError, IADD_MESSAGE)),
-    ("float site", (1.0, "Sz", 1.5), Raises(RuntimeError)),
-    ("int name", (1.0, 7, 0), Raises(RuntimeError)),
-    ("str coefficient", ("1", "Sz", 0), Raises(RuntimeError)),
-    ("site beyond int32", (1.0, "Sz", 2**31), Raises(RuntimeError)),
-    ("bad second factor", (1.0, "Sz", 0, "Sp", None), Raises(RuntimeError)),
+    ("float site", (1.0, "Sz", 1.5), Raises(RuntimeError, SITE_ELEMENT.format(2, "float"))),
+    ("numpy float site", (1.0, "Sz", np.float64(1)), Raises(RuntimeError, SITE_ELEMENT.format(2, "numpy.float64"))),
+    ("int name", (1.0, 7, 0), Raises(RuntimeError, NAME_ELEMENT.format(1, "int"))),
+    ("bytes name", (1.0, b"Sz", 0), Raises(RuntimeError, NAME_ELEMENT.format(1, "bytes"))),
+    ("str coefficient", ("1", "Sz", 0), Raises(RuntimeError, COEFFICIENT_ELEMENT.format("str"))),
+    ("no coefficient", (None, "Sz", 0), Raises(RuntimeError, COEFFICIENT_ELEMENT.format("NoneType"))),
+    ("site beyond int32", (1.0, "Sz", 2**31), Raises(RuntimeError, SITE_ELEMENT.format(2, "int"))),
+    ("bad second factor", (1.0, "Sz", 0, "Sp", None), Raises(RuntimeError, SITE_ELEMENT.format(4, "NoneType"))),
+    ("first bad element named", (1.0, "Sz", 0, 5, 1.5), Raises(RuntimeError, NAME_ELEMENT.format(3, "int"))),
     ("list", [1.0, "Sz", 0], Raises(TypeError)),
     ("number", 1.0, Raises(TypeError)),
     ("term", lambda m: m.OperatorTerm(), Raises(TypeError)),

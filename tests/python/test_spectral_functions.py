@@ -143,12 +143,16 @@ def continued_fraction(suffix, h, phi, **kwargs):
     return function("continued_fraction_coeffs_Serial", suffix)(h, state, **kwargs)
 
 
-def test_continued_fraction_matches_lehmann_sum_and_correction_vector(suffix, excitation):
+# Entries near 2^67 square beyond the float range although the norm fits; a power of two
+# scales the direction without rounding, so the coefficients are those of phi / |phi|.
+@pytest.mark.parametrize("scale", [1.0, 2.0**67])
+def test_continued_fraction_matches_lehmann_sum_and_correction_vector(suffix, excitation, scale):
     h, _, energies, vectors, e0, phi = excitation
-    alphas, betas, norm = continued_fraction(suffix, h, phi, n_iter=D + 8)
+    alphas, betas, norm = continued_fraction(suffix, h, scale * phi, n_iter=D + 8)
     assert alphas.dtype == REAL[suffix] and betas.dtype == REAL[suffix] and isinstance(norm, float)
     assert (len(alphas), len(betas)) == (D, D - 1)
-    assert norm == pytest.approx(np.linalg.norm(phi), rel=1e-6)
+    assert norm == pytest.approx(scale * np.linalg.norm(phi), rel=1e-6)
+    norm /= scale
     evaluate = function("evaluate_spectral_function", suffix)
     grid = np.linspace(-1.0, 6.0, 71)
     values = np.array([evaluate(alphas, betas, norm, omega, e0, ETA) for omega in grid])

@@ -47,9 +47,12 @@ def exact(matrix, psi0, times, observables):
     return np.array(amplitudes), np.array(expectations).reshape(len(observables), len(times))
 
 
-def test_full_krylov_space_is_exact(suffix, chain):
+# Entries near 2^67 square beyond the float range although the norm fits; a power of two
+# scales the direction without rounding.
+@pytest.mark.parametrize("scale", [1.0, 2.0**67])
+def test_full_krylov_space_is_exact(suffix, chain, scale):
     h, matrix = chain
-    psi0 = start_state(suffix)
+    psi0 = (scale * start_state(suffix)).astype(PRECISIONS[suffix][0])
     result = evolve(suffix, h, psi0, TIMES, [spin_half(o, suffix) for o in OBSERVABLES], n_steps=D + 5)
     amplitudes, expectations = exact(matrix, psi0, TIMES, [dense(o) for o in OBSERVABLES])
     assert result.time_grid == pytest.approx(TIMES)
