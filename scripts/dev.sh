@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VENV="$ROOT/.venv"
 BUILD_DIR="$ROOT/build/dev"
-APT_PACKAGES=(libtrilinos-kokkos-dev libgtest-dev)
+APT_PACKAGES=(libtrilinos-kokkos-dev libgtest-dev libopenblas-serial-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
