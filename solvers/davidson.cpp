@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "hamiltonian/block_products.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/ascending_order.hpp"
 #include "solvers/hermitian_jacobi_eigen.hpp"
@@ -12,9 +14,6 @@
 namespace tarnvex {
 
 namespace {
-
-template <class Real>
-using Views = std::vector<ComplexVector<Real>>;
 
 constexpr std::int32_t iteration_limit = 100;
 
@@ -28,81 +27,222 @@ template <class Real>
 constexpr Real second_pass_ratio = Real(0.7071067811865476);
 
 template <class Real>
-Kokkos::complex<Real> kokkos_value(const Complex<Real>& z) {
-    return {z.real(), z.imag()};
+ComplexBlock<Real> uninitialised_block(const std::string& label, std::uint64_t rows, std::size_t columns) {
+    return ComplexBlock<Real>(Kokkos::view_alloc(Kokkos::WithoutInitializing, label), rows, columns);
 }
 
-// hv[l] = H v[l] is kept up to rounding, also across restarts, so that neither the
-// projected matrix nor the residuals ever need a product of their own.
 template <class Real>
-struct SearchSpace {
-    Views<Real> v, hv;
+using Matrix = std::vector<std::vector<Complex<Real>>>;
 
-    void append(const SerialHamiltonian<Real>& H, const ComplexVector<Real>& vector, const std::string& product_label) {
-        ComplexVector<Real> product(product_label, vector.extent(0));
-        H.apply(vector, product);
-        v.push_back(vector);
-        hv.push_back(product);
+// Column j of a block, as a vector for the kernels and the products with H.
+template <class Real, class Block>
+ComplexVector<Real> column(const Block& block, std::size_t j) {
+    return ComplexVector<Real>(block.data() + j * block.stride(1), block.extent(0));
+}
+
+template <class Real>
+auto columns(const ComplexBlock<Real>& block, std::size_t first, std::size_t end) {
+    return Kokkos::subview(block, Kokkos::ALL, std::make_pair(first, end));
+}
+
+// w -= V (V^H w) over the columns [first, end) of V, for every column of w at once; the
+// same coefficients applied to the products keep hw = H w.
+template <class Real, class WBlock>
+void subtract_projections(const ComplexBlock<Real>& v, const ComplexBlock<Real>& hv, std::size_t first,
+                          std::size_t end, const WBlock& w, const ComplexBlock<Real>* hw) {
+    if (first == end) return;
+    const auto basis = columns(v, first, end);
+    const auto coefficients = gram_block(basis, w);
+    for (std::size_t j = 0; j < coefficients.extent(1); ++j)
+        for (std::size_t l = 0; l < coefficients.extent(0); ++l) coefficients(l, j) = -coefficients(l, j);
+    add_combined_block(basis, coefficients, w);
+    if (hw) add_combined_block(columns(hv, first, end), coefficients, *hw);
+}
+
+template <class Real, class WBlock>
+std::vector<Real> column_norms(const WBlock& w) {
+    std::vector<Real> norms;
+    for (std::size_t j = 0; j < w.extent(1); ++j) norms.push_back(vector_norm(column<Real>(w, j)));
+    return norms;
+}
+
+// Whether a pass that took a vector from `before` to `after` cancelled so much that the
+// rounding of the cancelled part may dominate what is left: such a pass is repeated.
+template <class Real>
+bool cancelled_most(Real after, Real before) {
+    return after < second_pass_ratio<Real> * before;
+}
+
+// V and HV = H V (up to rounding, also after a restart) in the first `size` columns of two
+// blocks, with the projected matrix G[j][l] = <v_j|H|v_l> of those columns. Only the rows
+// of new columns are ever computed: the others keep their values.
+template <class Real>
+class SearchSpace {
+public:
+    SearchSpace(std::uint64_t dim, std::size_t capacity)
+        : v_("v", dim, capacity), hv_("hv", dim, capacity), capacity_(capacity) {}
+
+    std::size_t size() const { return size_; }
+    const ComplexBlock<Real>& v() const { return v_; }
+    const ComplexBlock<Real>& hv() const { return hv_; }
+
+    // The Hermitian G of the current columns, lower triangle computed and mirrored.
+    const Matrix<Real>& projected_matrix() {
+        const std::size_t m = size_, known = g_.size();
+        if (known == m) return g_;
+        const auto rows = gram_block(columns(v_, known, m), columns(hv_, 0, m));
+        g_.resize(m);
+        for (auto& row : g_) row.resize(m);
+        for (std::size_t j = known; j < m; ++j)
+            for (std::size_t l = 0; l <= j; ++l) {
+                const Kokkos::complex<Real> entry = rows(j - known, l);
+                g_[j][l] = Complex<Real>(entry.real(), entry.imag());
+                if (l != j) g_[l][j] = std::conj(g_[j][l]);
+            }
+        return g_;
     }
+
+    // Puts the unit vector of index i at the end of the space.
+    void append_unit_vector(const SerialHamiltonian<Real>& H, std::uint64_t i) {
+        column<Real>(v_, size_)(i) = Kokkos::complex<Real>(1, 0);
+        H.apply(column<Real>(v_, size_), column<Real>(hv_, size_));
+        ++size_;
+    }
+
+    // Adds the corrections t, each orthonormalised against the space and the corrections
+    // added before it, unless it adds no new direction. A correction that keeps no more
+    // than the floor of its norm is numerically dependent, and so is one whose repeated
+    // pass cancels most of it again.
+    void expand(const SerialHamiltonian<Real>& H, const ComplexBlock<Real>& t) {
+        const std::size_t count = t.extent(1), known = size_;
+        const std::vector<Real> start = column_norms<Real>(t);
+        subtract_projections<Real>(v_, hv_, 0, known, t, nullptr);
+        std::vector<Real> norm = column_norms<Real>(t);
+        std::vector<bool> dependent(count, false);
+        bool repeat = false;
+        for (std::size_t j = 0; j < count; ++j) repeat = repeat || cancelled_most(norm[j], start[j]);
+        if (repeat) {
+            subtract_projections<Real>(v_, hv_, 0, known, t, nullptr);
+            const std::vector<Real> again = column_norms<Real>(t);
+            for (std::size_t j = 0; j < count; ++j)
+                dependent[j] = cancelled_most(norm[j], start[j]) && !(again[j] >= second_pass_ratio<Real> * norm[j]);
+            norm = again;
+        }
+        for (std::size_t j = 0; j < count && size_ < capacity_; ++j)
+            if (!dependent[j]) add_correction(H, column<Real>(t, j), known, start[j], norm[j]);
+    }
+
+    // Replaces the space by the Ritz vectors x and their products hx, kept orthonormal so
+    // that the rounding of many restarts does not add up. No product with H is made.
+    void restart(const ComplexBlock<Real>& x, const ComplexBlock<Real>& hx) {
+        const std::size_t k = x.extent(1);
+        Kokkos::deep_copy(Kokkos::Serial(), columns(v_, 0, k), x);
+        Kokkos::deep_copy(Kokkos::Serial(), columns(hv_, 0, k), hx);
+        for (std::size_t j = 0; j < k; ++j) {
+            const auto w = columns(v_, j, j + 1);
+            const ComplexBlock<Real> hw = columns(hv_, j, j + 1);
+            const Real before = vector_norm(column<Real>(w, 0));
+            subtract_projections<Real>(v_, hv_, 0, j, w, &hw);
+            const Real norm = vector_norm(column<Real>(w, 0));
+            const Real inverse = static_cast<Real>(1.0 / static_cast<double>(norm));
+            if (!(norm > floor_value<Real> * before)) continue;  // only with non-finite values: kept as is
+            scal(inverse, column<Real>(w, 0));
+            scal(inverse, column<Real>(hw, 0));
+        }
+        size_ = k;
+        g_.clear();
+    }
+
+private:
+    // t, already orthogonal to the columns before `known`, against the corrections added
+    // since; a pass that cancels most of it is repeated against the whole space.
+    void add_correction(const SerialHamiltonian<Real>& H, const ComplexVector<Real>& t, std::size_t known,
+                        Real start, Real norm) {
+        const auto slot = columns(v_, size_, size_ + 1);
+        Kokkos::deep_copy(Kokkos::Serial(), column<Real>(slot, 0), t);
+        if (size_ > known) {
+            subtract_projections<Real>(v_, hv_, known, size_, slot, nullptr);
+            const Real after = vector_norm(column<Real>(slot, 0));
+            if (cancelled_most(after, norm)) {
+                subtract_projections<Real>(v_, hv_, 0, size_, slot, nullptr);
+                const Real again = vector_norm(column<Real>(slot, 0));
+                if (cancelled_most(again, after)) return;
+                norm = again;
+            } else {
+                norm = after;
+            }
+        }
+        if (!(norm > floor_value<Real> * start)) return;
+        scal(static_cast<Real>(1.0 / static_cast<double>(norm)), column<Real>(slot, 0));
+        H.apply(column<Real>(v_, size_), column<Real>(hv_, size_));
+        ++size_;
+    }
+
+    ComplexBlock<Real> v_, hv_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    Matrix<Real> g_;
 };
 
+// The unit vectors of the k smallest diagonal entries.
 template <class Real>
-SearchSpace<Real> unit_vector_space(const SerialHamiltonian<Real>& H, std::int32_t k) {
+void start_with_unit_vectors(const SerialHamiltonian<Real>& H, SearchSpace<Real>& space, std::int32_t k) {
     const auto diagonal = H.diagonal_view();
     std::vector<Real> keys(H.dimension());
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = diagonal(i).real();
     const auto order = ascending_order(keys);
-    SearchSpace<Real> space;
-    for (std::int32_t j = 0; j < k; ++j) {
-        ComplexVector<Real> unit(std::string("v"), H.dimension());
-        unit(order[j]) = Kokkos::complex<Real>(1, 0);
-        space.append(H, unit, "hv");
+    for (std::int32_t j = 0; j < k; ++j) space.append_unit_vector(H, static_cast<std::uint64_t>(order[j]));
+}
+
+// The coefficients of the k lowest Ritz vectors in the space, column j for vector j, and
+// the same scaled by minus their Ritz values.
+template <class Real>
+struct RitzCoefficients {
+    RitzCoefficients(const HermitianEigenResult<Real>& ritz, std::size_t m, std::size_t k)
+        : y("ritz_y", m, k), shifted("ritz_theta_y", m, k) {
+        for (std::size_t j = 0; j < k; ++j)
+            for (std::size_t l = 0; l < m; ++l) {
+                const Complex<Real> c = ritz.eigenvectors[j][l];
+                y(l, j) = Kokkos::complex<Real>(c.real(), c.imag());
+                const Complex<Real> scaled = -ritz.eigenvalues[j] * c;
+                shifted(l, j) = Kokkos::complex<Real>(scaled.real(), scaled.imag());
+            }
     }
-    return space;
-}
 
-// g[j][l] = <v_j|H|v_l>, the upper triangle mirrored from the lower one.
-template <class Real>
-std::vector<std::vector<Complex<Real>>> projected_matrix(const SearchSpace<Real>& space) {
-    const std::size_t m = space.v.size();
-    std::vector<std::vector<Complex<Real>>> g(m, std::vector<Complex<Real>>(m));
-    for (std::size_t j = 0; j < m; ++j)
-        for (std::size_t l = 0; l <= j; ++l) {
-            const auto entry = dot(space.v[j], space.hv[l]);
-            g[j][l] = Complex<Real>(entry.real(), entry.imag());
-            if (l != j) g[l][j] = std::conj(g[j][l]);
-        }
-    return g;
-}
+    ComplexBlock<Real> y, shifted;
+};
 
+// The Ritz vectors x = V y and their products hx = HV y.
 template <class Real>
-ComplexVector<Real> combination(const std::string& label, const std::vector<Complex<Real>>& coefficients,
-                                const Views<Real>& views) {
-    ComplexVector<Real> sum(label, views.front().extent(0));
-    for (std::size_t l = 0; l < views.size(); ++l) axpy(kokkos_value(coefficients[l]), views[l], sum);
-    return sum;
-}
-
-// H x - theta x for the Ritz vector x with coefficients y.
-template <class Real>
-ComplexVector<Real> residual(const SearchSpace<Real>& space, const std::vector<Complex<Real>>& y, Real theta) {
-    ComplexVector<Real> r(std::string("r"), space.v.front().extent(0));
-    for (std::size_t l = 0; l < space.v.size(); ++l) {
-        axpy(kokkos_value(y[l]), space.hv[l], r);
-        axpy(kokkos_value(-theta * y[l]), space.v[l], r);
+struct RitzVectors {
+    RitzVectors(const SearchSpace<Real>& space, const RitzCoefficients<Real>& c)
+        : x(uninitialised_block<Real>("ritz_v", space.v().extent(0), c.y.extent(1))),
+          hx(uninitialised_block<Real>("ritz_hv", space.v().extent(0), c.y.extent(1))) {
+        combine_block(columns(space.v(), 0, space.size()), c.y, x);
+        combine_block(columns(space.hv(), 0, space.size()), c.y, hx);
     }
-    return r;
+
+    ComplexBlock<Real> x, hx;
+};
+
+// Column j is H x_j - theta_j x_j, from the space without forming the Ritz vectors.
+template <class Real>
+void fill_residuals(const SearchSpace<Real>& space, const RitzCoefficients<Real>& c, const ComplexBlock<Real>& r) {
+    combine_block(columns(space.hv(), 0, space.size()), c.y, r);
+    add_combined_block(columns(space.v(), 0, space.size()), c.shifted, r);
 }
 
 // t = r / (diag - theta), the denominator kept at least the floor away from zero.
 template <class Real>
-ComplexVector<Real> preconditioned(const SerialHamiltonian<Real>& H, Real theta, const ComplexVector<Real>& r) {
-    ComplexVector<Real> t(std::string("t"), H.dimension());
+void precondition(const SerialHamiltonian<Real>& H, Real theta, const ComplexVector<Real>& r,
+                  const ComplexVector<Real>& t) {
     const ComplexVector<Real> diagonal = H.diagonal_view();
     const Real floor = floor_value<Real>;
     Kokkos::parallel_for("davidson_precond", kernel_range(H.dimension()), [=](std::uint64_t i) {
         Real dr = diagonal(i).real() - theta, di = diagonal(i).imag();
-        if (floor > std::hypot(dr, di)) {
+        // The modulus is at least the larger part: only small denominators need it.
+        const bool small = !(std::abs(dr) > floor) && !(std::abs(di) > floor);
+        if (small && floor > std::hypot(dr, di)) {
             dr = dr >= 0 ? floor : -floor;
             di = 0;
         }
@@ -112,77 +252,19 @@ ComplexVector<Real> preconditioned(const SerialHamiltonian<Real>& H, Real theta,
         const Real rr = r(i).real() / s, ri = r(i).imag() / s;
         t(i) = Kokkos::complex<Real>((a * rr - b * ri) / e, (a * ri + rr * b) / e);
     });
-    return t;
-}
-
-// w -= sum over the vectors p of space.v of <p|w> p, one vector after the other; the same
-// coefficients applied to the products keep hw = H w.
-template <class Real>
-void subtract_projections(const SearchSpace<Real>& space, std::size_t count, const ComplexVector<Real>& w,
-                          const ComplexVector<Real>* hw) {
-    for (std::size_t l = 0; l < count; ++l) {
-        const auto c = dot(space.v[l], w);
-        axpy(-c, space.v[l], w);
-        if (hw) axpy(-c, space.hv[l], *hw);
-    }
-}
-
-// Orthogonalises w against the first count vectors of the space and normalises it; false
-// when w lies in their span to rounding. A pass that cancels most of the norm leaves the
-// rounding of the cancelled part behind, so it is repeated once; a vector that loses most
-// of its norm again, or keeps no more than the floor relative to where it started, is
-// numerically dependent.
-template <class Real>
-bool orthonormalised(const SearchSpace<Real>& space, std::size_t count, const ComplexVector<Real>& w,
-                     const ComplexVector<Real>* hw) {
-    const Real start = vector_norm(w);
-    subtract_projections(space, count, w, hw);
-    Real norm = vector_norm(w);
-    if (norm < second_pass_ratio<Real> * start) {
-        const Real first = norm;
-        subtract_projections(space, count, w, hw);
-        norm = vector_norm(w);
-        if (!(norm >= second_pass_ratio<Real> * first)) return false;
-    }
-    if (!(norm > floor_value<Real> * start)) return false;
-    const Real inverse = static_cast<Real>(1.0 / static_cast<double>(norm));
-    scal(inverse, w);
-    if (hw) scal(inverse, *hw);
-    return true;
-}
-
-// The Ritz vectors and their products with H, built from the stored views and kept
-// orthonormal, so that the rounding of many restarts does not add up.
-template <class Real>
-SearchSpace<Real> restarted(const SearchSpace<Real>& space, const HermitianEigenResult<Real>& ritz, std::int32_t k) {
-    SearchSpace<Real> fresh;
-    for (std::int32_t j = 0; j < k; ++j) {
-        auto v = combination("ritz_v", ritz.eigenvectors[j], space.v);
-        auto hv = combination("ritz_hv", ritz.eigenvectors[j], space.hv);
-        orthonormalised(fresh, fresh.v.size(), v, &hv);  // fails only on non-finite values: kept as is
-        fresh.v.push_back(v);
-        fresh.hv.push_back(hv);
-    }
-    return fresh;
 }
 
 template <class Real>
-void expand(const SerialHamiltonian<Real>& H, SearchSpace<Real>& space, const ComplexVector<Real>& t) {
-    if (orthonormalised<Real>(space, space.v.size(), t, nullptr)) space.append(H, t, "ht");
-}
-
-template <class Real>
-DavidsonResult<Real> ritz_result(const SearchSpace<Real>& space, const HermitianEigenResult<Real>& ritz,
-                                 std::int32_t k, std::int32_t iterations, bool converged, Real largest_residual) {
+DavidsonResult<Real> ritz_result(const ComplexBlock<Real>& x, const HermitianEigenResult<Real>& ritz,
+                                 std::int32_t iterations, bool converged, Real largest_residual) {
     DavidsonResult<Real> result;
     result.iterations = iterations;
     result.converged = converged;
     result.largest_residual = largest_residual;
-    for (std::int32_t j = 0; j < k; ++j) {
+    for (std::size_t j = 0; j < x.extent(1); ++j) {
         result.eigenvalues.push_back(ritz.eigenvalues[j]);
-        const auto ev = combination("ev", ritz.eigenvectors[j], space.v);
-        auto& host = result.eigenvectors.emplace_back(ev.extent(0));
-        for (std::size_t i = 0; i < host.size(); ++i) host[i] = Complex<Real>(ev(i).real(), ev(i).imag());
+        const auto ev = column<Real>(x, j);
+        result.eigenvectors.emplace_back(ev.data(), ev.data() + ev.extent(0));
     }
     return result;
 }
@@ -195,26 +277,39 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
     const std::uint64_t dim = H.dimension();
     if (dim == 0) return {};
     const std::int32_t k = std::min(static_cast<std::int32_t>(dim), n_eig);
+    if (k < 1) {
+        DavidsonResult<Real> nothing_wanted;
+        nothing_wanted.iterations = 1;
+        nothing_wanted.converged = true;
+        return nothing_wanted;
+    }
     const std::int64_t max_sub = std::max<std::int64_t>(max_subspace, 2 * static_cast<std::int64_t>(k));
-    SearchSpace<Real> space = unit_vector_space(H, k);
+    // No more orthonormal vectors than dimensions: a larger space would only hold rounding.
+    SearchSpace<Real> space(dim, static_cast<std::size_t>(std::min<std::int64_t>(max_sub, dim)));
+    start_with_unit_vectors(H, space, k);
+    const ComplexBlock<Real> residuals = uninitialised_block<Real>("r", dim, k);
+    const ComplexBlock<Real> corrections = uninitialised_block<Real>("t", dim, k);
     for (std::int32_t h = 0;; ++h) {
-        const auto ritz = hermitian_jacobi_eigen(projected_matrix(space));
-        Views<Real> corrections;
-        bool converged = true;
+        const auto ritz = hermitian_jacobi_eigen(space.projected_matrix());
+        const RitzCoefficients<Real> coefficients(ritz, space.size(), k);
+        fill_residuals(space, coefficients, residuals);
+        std::size_t unconverged = 0;
         Real largest_residual = 0;
         for (std::int32_t j = 0; j < k; ++j) {
-            const auto r = residual(space, ritz.eigenvectors[j], ritz.eigenvalues[j]);
-            const Real norm = vector_norm(r);
+            const Real norm = vector_norm(column<Real>(residuals, j));
             largest_residual = std::isnan(norm) ? norm : std::max(largest_residual, norm);
-            if (!(norm <= tol)) {  // a NaN tolerance or residual is never met
-                converged = false;
-                corrections.push_back(preconditioned(H, ritz.eigenvalues[j], r));
-            }
+            if (norm <= tol) continue;  // a NaN tolerance or residual is never met
+            precondition(H, ritz.eigenvalues[j], column<Real>(residuals, j), column<Real>(corrections, unconverged));
+            ++unconverged;
         }
+        const bool converged = unconverged == 0;
         if (converged || h == iteration_limit - 1)
-            return ritz_result(space, ritz, k, h + 1, converged, largest_residual);
-        if (static_cast<std::int64_t>(space.v.size() + corrections.size()) > max_sub) space = restarted(space, ritz, k);
-        for (const auto& t : corrections) expand(H, space, t);
+            return ritz_result(RitzVectors<Real>(space, coefficients).x, ritz, h + 1, converged, largest_residual);
+        if (static_cast<std::int64_t>(space.size() + unconverged) > max_sub) {
+            const RitzVectors<Real> pairs(space, coefficients);
+            space.restart(pairs.x, pairs.hx);
+        }
+        space.expand(H, ComplexBlock<Real>(columns(corrections, 0, unconverged)));
     }
 }
 

@@ -16,8 +16,10 @@ psi = np.linspace(1, 2, 16).astype(np.complex128)
 """
 HAMILTONIAN = ["tarnvex::row_offsets", "tarnvex::col_indices", "tarnvex::values", "tarnvex::diagonal"]
 CASES = {
+    # Davidson's blocks are multiplied by BLAS, which the tool does not see.
     "davidson": ("tv.davidson_lowest_Serial{s}(h, 1, 2, 1e-4)",
-                 ["v", "hv", "r", "t", "ht", "ritz_v", "ritz_hv", "ev"], "davidson_precond"),
+                 ["v", "hv", "r", "t", "tarnvex::gram_block", "ritz_y", "ritz_theta_y", "ritz_v", "ritz_hv"],
+                 "davidson_precond"),
     "time_evolve": ("tv.time_evolve_Serial{s}(h, psi, [0.5], [h], 3)", ["v_prev", "v_curr", "w", "basis_v"], None),
     "correction_vector": ("tv.correction_vector_spectral_Serial{s}(h, psi, -1.0, 0.5)",
                           ["tarnvex::cv::" + name for name in ("Op_psi0", "b", "z", "Ap", "x", "r", "p")], None),
@@ -38,5 +40,6 @@ def test_solver_labels(tmp_path, suffix, case):
     assert allocations[:4] == HAMILTONIAN
     assert first_seen(allocations[4:]) == views
     kernels = {e.split(" ", 1)[1] for e in events if e.startswith("parallel_")}
-    assert {"tarnvex::H_apply", "tarnvex::dot", "tarnvex::axpy", "tarnvex::scal"} <= kernels
+    assert {"tarnvex::H_apply", "tarnvex::dot", "tarnvex::scal"} <= kernels
+    assert case == "davidson" or "tarnvex::axpy" in kernels
     assert own_kernel is None or own_kernel in kernels
