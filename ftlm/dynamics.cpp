@@ -53,10 +53,10 @@ ReferenceEnergies<Real> reference_energies(const SerialHamiltonian<Real>& h, Sta
 // phi = e^{-beta (H - reference) / 2} r in the first basis.
 template <class Real>
 ComplexVector<Real> thermal_state(const KrylovBasis<Real>& basis, const std::vector<Real>& coefficients) {
-    ComplexVector<Real> phi = uninitialised_vector<Real>("phi_vec", basis.vectors.front().extent(0));
-    fill_zero(phi);
-    for (std::size_t l = 0; l < coefficients.size(); ++l)
-        axpy(Kokkos::complex<Real>(coefficients[l], 0), basis.vectors[l], phi);
+    const ComplexVector<Real> phi = uninitialised_vector<Real>("phi_vec", basis.vector(0).extent(0));
+    ComplexBlock<Real> y("phi_coefficients", coefficients.size(), 1);
+    for (std::size_t l = 0; l < coefficients.size(); ++l) y(l, 0) = Kokkos::complex<Real>(coefficients[l], 0);
+    combine_block(basis.vectors(), y, ComplexBlock<Real>(phi.data(), phi.extent(0), 1));
     return phi;
 }
 
@@ -69,7 +69,7 @@ struct SampleCorrelation {
 
 template <class Real>
 SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, const LanczosVectors<Real>& v) {
-    KrylovBasis<Real> basis{"basis_v", {}};
+    KrylovBasis<Real> basis("basis_v", p.h.dimension(), p.max_steps);
     const RitzPairs<Real> first(plain_lanczos(p.h, v, p.max_steps, &basis));
     const std::vector<Real>& energies = first.eigen.eigenvalues;
     SampleCorrelation<Real> sample{thermal_moments(energies, first.first_components, p.reference, p.beta).z,
@@ -86,9 +86,9 @@ SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, co
     Kokkos::deep_copy(Kokkos::Serial(), u.current, chi);
     scal(Real(1) / chi_norm, u.current);
     fill_zero(u.previous);
-    KrylovBasis<Real> chi_basis{"chi_basis_v", {}};
+    KrylovBasis<Real> chi_basis("chi_basis_v", p.h.dimension(), p.max_steps);
     const RitzPairs<Real> second(plain_lanczos(p.h, u, p.max_steps, &chi_basis));
-    const std::vector<Complex<Real>> m = projected_matrix(p.a, basis.vectors, chi_basis.vectors, v.work);
+    const std::vector<Complex<Real>> m = projected_matrix(p.a, basis.vectors(), chi_basis.vectors());
 
     for (std::size_t tau = 0; tau < p.times.size(); ++tau) {
         const auto left = evolved_coordinates(first.eigen, weights, p.times[tau]);

@@ -20,11 +20,11 @@ std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
     for (FTLMSample<Real>& sample : samples) {
         const LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
         starts.draw(v.current, v.previous);
-        KrylovBasis<Real> basis{"basis_v", {}};
+        KrylovBasis<Real> basis("basis_v", n, max_steps);
         const LanczosCoefficients<Real> coefficients = plain_lanczos(h, v, max_steps, &basis);
         sample.dimension = n;
         store_ritz_data(sample, tridiagonal_eigen(coefficients.alphas, coefficients.betas, coefficients.steps()));
-        sample.observable_matrices = observable_matrices(observables, basis.vectors, v.work);
+        sample.observable_matrices = observable_matrices(observables, basis);
     }
     return samples;
 }

@@ -9,21 +9,11 @@
 
 #include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "hamiltonian/vector_kernels.hpp"
+#include "solvers/krylov_basis.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/zero_norm.hpp"
 
 namespace tarnvex {
-
-template <class Real>
-struct KrylovBasis {
-    void append_copy_of(const ComplexVector<Real>& v) {
-        vectors.push_back(uninitialised_vector<Real>(label, v.extent(0)));
-        Kokkos::deep_copy(Kokkos::Serial(), vectors.back(), v);
-    }
-
-    std::string label;
-    std::vector<ComplexVector<Real>> vectors;
-};
 
 // The tridiagonal matrix of a recursion: m alphas and m - 1 betas.
 template <class Real>

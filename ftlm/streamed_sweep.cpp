@@ -45,9 +45,9 @@ template <class Real>
 std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
     const SerialHamiltonian<Real>& h, const std::vector<SerialHamiltonian<Real>>& observables,
     const LanczosVectors<Real>& v, const FTLMStreamSample<Real>& record) {
-    KrylovBasis<Real> basis{"basis_v", {}};
+    KrylovBasis<Real> basis("basis_v", h.dimension(), record.coefficients.alphas.size());
     rebuild_krylov_basis(h, v, record.coefficients, basis);
-    return observable_matrices(observables, basis.vectors, v.work);
+    return observable_matrices(observables, basis);
 }
 
 }  // namespace

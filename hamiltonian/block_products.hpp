@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <Kokkos_Core.hpp>
@@ -31,6 +32,23 @@ namespace tarnvex {
 
 template <class Real>
 using ComplexBlock = Kokkos::View<Kokkos::complex<Real>**, Kokkos::LayoutLeft, Kokkos::HostSpace>;
+
+template <class Real>
+ComplexBlock<Real> uninitialised_block(const std::string& label, std::uint64_t rows, std::size_t columns) {
+    return ComplexBlock<Real>(Kokkos::view_alloc(Kokkos::WithoutInitializing, label), rows, columns);
+}
+
+// Column j of a block, as a vector for the kernels and the products with an operator.
+template <class Real, class Block>
+ComplexVector<Real> column(const Block& block, std::size_t j) {
+    return ComplexVector<Real>(block.data() + j * block.stride(1), block.extent(0));
+}
+
+// The columns [first, end) of a block, itself a block.
+template <class Block>
+auto columns(const Block& block, std::size_t first, std::size_t end) {
+    return Kokkos::subview(block, Kokkos::ALL, std::make_pair(first, end));
+}
 
 namespace block_products {
 

@@ -26,24 +26,11 @@ constexpr Real floor_value = 100 * std::numeric_limits<Real>::epsilon();
 template <class Real>
 constexpr Real second_pass_ratio = Real(0.7071067811865476);
 
-template <class Real>
-ComplexBlock<Real> uninitialised_block(const std::string& label, std::uint64_t rows, std::size_t columns) {
-    return ComplexBlock<Real>(Kokkos::view_alloc(Kokkos::WithoutInitializing, label), rows, columns);
-}
 
 template <class Real>
 using Matrix = std::vector<std::vector<Complex<Real>>>;
 
-// Column j of a block, as a vector for the kernels and the products with H.
-template <class Real, class Block>
-ComplexVector<Real> column(const Block& block, std::size_t j) {
-    return ComplexVector<Real>(block.data() + j * block.stride(1), block.extent(0));
-}
 
-template <class Real>
-auto columns(const ComplexBlock<Real>& block, std::size_t first, std::size_t end) {
-    return Kokkos::subview(block, Kokkos::ALL, std::make_pair(first, end));
-}
 
 // w -= V (V^H w) over the columns [first, end) of V, for every column of w at once; the
 // same coefficients applied to the products keep hw = H w.

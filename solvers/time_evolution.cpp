@@ -9,6 +9,7 @@
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/evolved_coordinates.hpp"
 #include "solvers/host_norm.hpp"
+#include "solvers/krylov_basis.hpp"
 #include "solvers/krylov_projection.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
@@ -20,15 +21,17 @@ namespace {
 
 template <class Real>
 struct KrylovSpace {
-    std::vector<ComplexVector<Real>> basis;
+    KrylovSpace(std::uint64_t dim, std::size_t capacity) : basis("basis_v", dim, capacity) {}
+
+    KrylovBasis<Real> basis;
     std::vector<Real> alphas, betas;
     Real residual_beta = 0;    // the norm that leads out of the space; 0 once it is invariant
-    ComplexVector<Real> work;  // reused for the products with the observables
 };
 
+// One modified Gram-Schmidt pass, vector after vector.
 template <class Real>
-void subtract_projections(const std::vector<ComplexVector<Real>>& basis, const ComplexVector<Real>& w) {
-    for (const auto& b : basis) axpy(-dot(b, w), b, w);
+void subtract_projections(const KrylovBasis<Real>& basis, const ComplexVector<Real>& w) {
+    for (std::size_t s = 0; s < basis.size(); ++s) axpy(-dot(basis.vector(s), w), basis.vector(s), w);
 }
 
 // Lanczos from psi0 / norm. The projections on the stored basis are subtracted once per
@@ -43,15 +46,11 @@ KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVecto
     scal(Real(1) / norm, v.current);
     // A negative n_steps asks for a negative number of views: refused as the reservation would be.
     if (k_max < 0) throw std::length_error("vector too long");
-    KrylovSpace<Real> space;
-    space.work = v.work;
-    space.basis.reserve(static_cast<std::size_t>(k_max));
+    KrylovSpace<Real> space(dim, static_cast<std::size_t>(k_max));
     space.alphas.reserve(static_cast<std::size_t>(k_max));
     space.betas.reserve(static_cast<std::size_t>(k_max));
     for (std::int32_t m = 0; m < k_max;) {
-        ComplexVector<Real> b = uninitialised_vector<Real>("basis_v", dim);
-        Kokkos::deep_copy(b, v.current);
-        space.basis.push_back(b);
+        space.basis.append_copy_of(v.current);
         space.alphas.push_back(lanczos_step(H, v, m > 0 ? &space.betas.back() : nullptr));
         subtract_projections(space.basis, v.work);
         const Real beta = vector_norm(v.work);
@@ -109,7 +108,8 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     const auto space = krylov_space(H, psi0, norm, std::min(static_cast<std::int32_t>(dim), n_steps));
     const auto eigen = tridiagonal_eigen(space.alphas, space.betas, static_cast<std::int32_t>(space.alphas.size()));
     std::vector<std::vector<Complex<Real>>> matrices;
-    for (const auto& o : observables) matrices.push_back(projected_matrix(o, space.basis, space.basis, space.work));
+    for (const auto& o : observables)
+        matrices.push_back(projected_matrix(o, space.basis.vectors(), space.basis.vectors()));
     const std::vector<Real> first = first_components(eigen);
 
     RealTimeResult<Real> result;

@@ -20,7 +20,8 @@ CASES = {
     "davidson": ("tv.davidson_lowest_Serial{s}(h, 1, 2, 1e-4)",
                  ["v", "hv", "r", "t", "tarnvex::gram_block", "ritz_y", "ritz_theta_y", "ritz_v", "ritz_hv"],
                  "davidson_precond"),
-    "time_evolve": ("tv.time_evolve_Serial{s}(h, psi, [0.5], [h], 3)", ["v_prev", "v_curr", "w", "basis_v"], None),
+    "time_evolve": ("tv.time_evolve_Serial{s}(h, psi, [0.5], [h], 3)",
+                    ["v_prev", "v_curr", "w", "basis_v", "projection_products", "tarnvex::gram_block"], None),
     "correction_vector": ("tv.correction_vector_spectral_Serial{s}(h, psi, -1.0, 0.5)",
                           ["tarnvex::cv::" + name for name in ("Op_psi0", "b", "z", "Ap", "x", "r", "p")], None),
 }
