@@ -1,5 +1,7 @@
 #include "ftlm/ftlm_sample.hpp"
 
+#include <optional>
+
 #include "ftlm/gaussian_random_vector.hpp"
 #include "hamiltonian/operator_dimensions.hpp"
 #include "ftlm/plain_lanczos.hpp"
@@ -21,10 +23,14 @@ std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
         const LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
         starts.draw(v.current, v.previous);
         KrylovBasis<Real> basis("basis_v", n, max_steps);
-        const LanczosCoefficients<Real> coefficients = plain_lanczos(h, v, max_steps, &basis);
+        std::optional<HermitianProjection<Real>> energy;
+        if (observes_the_hamiltonian(h, observables)) energy.emplace(basis, n);
+        const LanczosCoefficients<Real> coefficients = plain_lanczos(h, v, max_steps, &basis, [&energy](const auto& product) {
+            if (energy) energy->add(product);
+        });
         sample.dimension = n;
         store_ritz_data(sample, tridiagonal_eigen(coefficients.alphas, coefficients.betas, coefficients.steps()));
-        sample.observable_matrices = observable_matrices(observables, basis);
+        sample.observable_matrices = observable_matrices(h, observables, basis, energy ? &*energy : nullptr);
     }
     return samples;
 }

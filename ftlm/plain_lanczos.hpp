@@ -33,13 +33,15 @@ inline std::uint64_t lanczos_step_limit(std::int32_t n_steps, std::uint64_t dime
 // (max_steps >= 1). Stops early when the residual norm falls below zero_norm; a NaN norm
 // does not stop it. When `basis` is given, every vector the recursion visits is copied
 // into it before its step, so it ends with as many vectors as there are alphas.
-template <class Real>
+// on_product sees every product H b_j as it is made.
+template <class Real, class OnProduct = IgnoreProduct>
 LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v,
-                                        std::uint64_t max_steps, KrylovBasis<Real>* basis) {
+                                        std::uint64_t max_steps, KrylovBasis<Real>* basis,
+                                        OnProduct&& on_product = {}) {
     LanczosCoefficients<Real> coefficients;
     for (std::uint64_t j = 0;; ++j) {
         if (basis) basis->append_copy_of(v.current);
-        coefficients.alphas.push_back(lanczos_step(h, v, j > 0 ? &coefficients.betas.back() : nullptr));
+        coefficients.alphas.push_back(lanczos_step(h, v, j > 0 ? &coefficients.betas.back() : nullptr, on_product));
         const Real beta = vector_norm(v.work);
         if (beta < zero_norm<Real> || j + 1 == max_steps) return coefficients;
         coefficients.betas.push_back(beta);
@@ -48,16 +50,23 @@ LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, const 
 }
 
 // The basis of an earlier run of plain_lanczos from the same start vector, rebuilt from
-// its coefficients with the same arithmetic, so the vectors come out bit for bit.
-template <class Real>
+// its coefficients with the same arithmetic, so the vectors come out bit for bit. The
+// products on_product sees are those of that run too; the last one, which the rebuild
+// itself does not need, is made only for it.
+template <class Real, class OnProduct = IgnoreProduct>
 void rebuild_krylov_basis(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v,
-                          const LanczosCoefficients<Real>& coefficients, KrylovBasis<Real>& basis) {
+                          const LanczosCoefficients<Real>& coefficients, KrylovBasis<Real>& basis,
+                          OnProduct&& on_product = {}, bool wants_products = false) {
     const std::size_t m = coefficients.alphas.size();
     for (std::size_t j = 0; j < m; ++j) {
         basis.append_copy_of(v.current);
-        if (j + 1 == m) return;
-        replay_step(h, v, coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr, coefficients.betas[j]);
+        if (j + 1 == m) break;
+        replay_step(h, v, coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr, coefficients.betas[j],
+                    on_product);
     }
+    if (m == 0 || !wants_products) return;
+    h.apply(v.current, v.work);
+    on_product(v.work);
 }
 
 }  // namespace tarnvex

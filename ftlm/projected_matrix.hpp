@@ -9,13 +9,29 @@
 
 namespace tarnvex {
 
-// Every observable in one sample's Krylov basis, in the observables' order.
+// Whether some observable is the Hamiltonian itself, whose matrix then comes from the
+// products the recursion makes anyway.
 template <class Real>
-std::vector<ObservableMatrix<Real>> observable_matrices(const std::vector<SerialHamiltonian<Real>>& observables,
-                                                        const KrylovBasis<Real>& basis) {
-    std::vector<ObservableMatrix<Real>> matrices;
+bool observes_the_hamiltonian(const SerialHamiltonian<Real>& h, const std::vector<SerialHamiltonian<Real>>& observables) {
     for (const SerialHamiltonian<Real>& o : observables)
-        matrices.push_back({"", projected_matrix(o, basis.vectors(), basis.vectors()), true});
+        if (o.shares_matrix_with(h)) return true;
+    return false;
+}
+
+// Every observable in one sample's Krylov basis, in the observables' order; `energy` holds
+// the Hamiltonian's own projection when observes_the_hamiltonian.
+template <class Real>
+std::vector<ObservableMatrix<Real>> observable_matrices(const SerialHamiltonian<Real>& h,
+                                                        const std::vector<SerialHamiltonian<Real>>& observables,
+                                                        const KrylovBasis<Real>& basis,
+                                                        HermitianProjection<Real>* energy) {
+    std::vector<ObservableMatrix<Real>> matrices;
+    for (const SerialHamiltonian<Real>& o : observables) {
+        if (energy && o.shares_matrix_with(h))
+            matrices.push_back({"", energy->matrix(), true});
+        else
+            matrices.push_back({"", projected_matrix(o, basis.vectors(), basis.vectors()), true});
+    }
     return matrices;
 }
 

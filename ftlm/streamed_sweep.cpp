@@ -46,8 +46,12 @@ std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
     const SerialHamiltonian<Real>& h, const std::vector<SerialHamiltonian<Real>>& observables,
     const LanczosVectors<Real>& v, const FTLMStreamSample<Real>& record) {
     KrylovBasis<Real> basis("basis_v", h.dimension(), record.coefficients.alphas.size());
-    rebuild_krylov_basis(h, v, record.coefficients, basis);
-    return observable_matrices(observables, basis);
+    std::optional<HermitianProjection<Real>> energy;
+    if (observes_the_hamiltonian(h, observables)) energy.emplace(basis, h.dimension());
+    rebuild_krylov_basis(
+        h, v, record.coefficients, basis, [&energy](const auto& product) { if (energy) energy->add(product); },
+        energy.has_value());
+    return observable_matrices(h, observables, basis, energy ? &*energy : nullptr);
 }
 
 }  // namespace

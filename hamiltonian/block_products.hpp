@@ -62,9 +62,12 @@ constexpr bool is_block_of =
     std::is_same_v<std::remove_const_t<typename Block::value_type>, Kokkos::complex<Real>>;
 
 // Rows summed by one product before the running sums take over. A float sum over a whole
-// vector would lose digits as it grows, so in both precisions the running sums are kept in
-// the reduction accumulator and the BLAS only ever sums this many rows in Real.
-constexpr std::size_t kGramChunkRows = 1024;
+// vector would lose digits as it grows, so in single precision the running sums are kept
+// in double and the BLAS only ever sums this many rows in float; a double product already
+// sums in the accumulator's precision, and one call over all rows spares the packing of
+// many small ones.
+template <class Real>
+constexpr std::size_t gram_chunk_rows = std::is_same_v<Real, float> ? 1024 : std::size_t(1) << 62;
 
 inline int blas_int(std::size_t value) {
     if (value > static_cast<std::size_t>(INT_MAX))
@@ -126,8 +129,8 @@ ComplexBlock<block_products::BlockReal<ABlock>> gram_block(const ABlock& a, cons
     const int lda = leading_dimension(a), ldb = leading_dimension(b), ldc = blas_int(std::max<std::size_t>(1, m));
     std::vector<Kokkos::complex<Real>> chunk(m * n);
     std::vector<Sum> sums(m * n, Sum(0, 0));
-    for (std::size_t first = 0; first < rows; first += kGramChunkRows) {
-        const int count = static_cast<int>(std::min(kGramChunkRows, rows - first));
+    for (std::size_t first = 0; first < rows; first += gram_chunk_rows<Real>) {
+        const int count = blas_int(std::min(gram_chunk_rows<Real>, rows - first));
         gemm(CblasConjTrans, blas_int(m), blas_int(n), count, a.data() + first, lda, b.data() + first, ldb, 0,
              chunk.data(), ldc);
         for (std::size_t e = 0; e < m * n; ++e) sums[e] += Sum(chunk[e].real(), chunk[e].imag());

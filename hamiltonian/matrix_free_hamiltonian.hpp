@@ -74,6 +74,12 @@ public:
     }
 
     std::uint64_t dimension() const { return dimension_; }
+
+    // Whether other is this very matrix, as a copy (which shares the views) is.
+    bool shares_matrix_with(const MatrixFreeHamiltonian& other) const {
+        return dimension_ == other.dimension_ && row_offsets_.data() == other.row_offsets_.data() &&
+               values_.data() == other.values_.data();
+    }
     std::uint64_t stored_entries() const { return col_indices_.extent(0); }
     const Vector& diagonal_view() const { return diagonal_; }
     const Device& device() const { return device_; }

@@ -32,10 +32,19 @@ void remove_known_directions(const LanczosVectors<Real>& v, Real alpha, const Re
     if (previous_beta) axpy(Kokkos::complex<Real>(-*previous_beta, 0), v.previous, v.work);
 }
 
+// For the callers that want nothing of the product H current itself.
+struct IgnoreProduct {
+    template <class Vector>
+    void operator()(const Vector&) const {}
+};
+
 // work = H current with the known directions removed; returns alpha = Re <current|H current>.
-template <class Real>
-Real lanczos_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, const Real* previous_beta) {
+// on_product sees H current before anything is removed from it.
+template <class Real, class OnProduct = IgnoreProduct>
+Real lanczos_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, const Real* previous_beta,
+                  OnProduct&& on_product = {}) {
     h.apply(v.current, v.work);
+    on_product(v.work);
     const Real alpha = dot(v.current, v.work).real();
     remove_known_directions(v, alpha, previous_beta);
     return alpha;
@@ -50,10 +59,11 @@ void advance(const LanczosVectors<Real>& v, Real beta) {
 }
 
 // One step of an earlier run, from its recorded coefficients: no dot product is needed.
-template <class Real>
+template <class Real, class OnProduct = IgnoreProduct>
 void replay_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, Real alpha,
-                 const Real* previous_beta, Real beta) {
+                 const Real* previous_beta, Real beta, OnProduct&& on_product = {}) {
     h.apply(v.current, v.work);
+    on_product(v.work);
     remove_known_directions(v, alpha, previous_beta);
     advance(v, beta);
 }

@@ -406,3 +406,21 @@ def test_heisenberg_ring_at_unit_temperature_matches_the_literature():
     result = tv.ftlm_Serial_FP64(h, 1.0, n_random=50, n_steps=100)
     assert abs(result.internal_energy / n - LITERATURE_ENERGY) <= 5 * exact["u_error"] / n
     assert abs(result.specific_heat / n - LITERATURE_SPECIFIC_HEAT) <= 5 * exact["c_error"] / n
+
+
+def test_hamiltonian_observable_over_several_product_batches(suffix):
+    # The Hamiltonian's own matrix comes from the recursion's products in batches; a separately
+    # built copy of H (no shared matrix) takes the general projection. Both paths agree to
+    # rounding, and streamed == stored bit for bit across batch boundaries.
+    terms = twisted_ring_terms(8)
+    h, twin, o = spin_half(terms, suffix, n=8), spin_half(terms, suffix, n=8), spin_half(OBSERVABLE_TERMS, suffix, n=8)
+    grid = [0.0, 0.4, 1.5, 4.0]
+    shared = solver("ftlm_sweep_streamed_", suffix)(h, grid, [h, o], 3, 40, 11)
+    general = solver("ftlm_sweep_streamed_", suffix)(h, grid, [twin, o], 3, 40, 11)
+    stored = solver("ftlm_evaluate_sweep_", suffix)(solver("ftlm_sample_", suffix)(h, [h, o], 3, 40, 11), grid)
+    assert same_bits(shared, stored)
+    np.testing.assert_allclose(shared.observable_expectations[0], general.observable_expectations[0],
+                               rtol=RELATIVE[suffix] * 10, atol=RELATIVE[suffix])
+    np.testing.assert_allclose(np.real(shared.observable_expectations[0]), shared.internal_energies,
+                               rtol=RELATIVE[suffix] * 10, atol=RELATIVE[suffix])
+    assert shared.observable_expectations[1] == general.observable_expectations[1]
