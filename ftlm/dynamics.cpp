@@ -41,7 +41,7 @@ template <class Real>
 ReferenceEnergies<Real> reference_energies(const SerialHamiltonian<Real>& h, StartVectors<Real>& starts,
                                            std::int32_t n_random, std::uint64_t max_steps) {
     ReferenceEnergies<Real> references;
-    const LanczosVectors<Real> v(h.dimension(), "v_prev", "v_curr", "w");
+    LanczosVectors<Real> v(h.dimension(), "v_prev", "v_curr", "w");
     for (std::int32_t r = 0; r < n_random; ++r) {
         starts.draw(v.current, v.previous);
         const LanczosCoefficients<Real> c = plain_lanczos<Real>(h, v, max_steps, nullptr);
@@ -68,7 +68,7 @@ struct SampleCorrelation {
 };
 
 template <class Real>
-SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, const LanczosVectors<Real>& v) {
+SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, LanczosVectors<Real>& v) {
     KrylovBasis<Real> basis("basis_v", p.h.dimension(), p.max_steps);
     const RitzPairs<Real> first(plain_lanczos(p.h, v, p.max_steps, &basis));
     const std::vector<Real>& energies = first.eigen.eigenvalues;
@@ -82,7 +82,7 @@ SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, co
     const Real chi_norm = vector_norm(chi);
     if (chi_norm < zero_norm<Real>) return sample;
 
-    const LanczosVectors<Real> u(chi.extent(0), "u_prev", "u_curr", "u_w");
+    LanczosVectors<Real> u(chi.extent(0), "u_prev", "u_curr", "u_w");
     Kokkos::deep_copy(Kokkos::Serial(), u.current, chi);
     scal(Real(1) / chi_norm, u.current);
     fill_zero(u.previous);
@@ -121,7 +121,7 @@ FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real be
     std::vector<Complex<Real>> sums(times, Complex<Real>(0, 0));
     Real z = 0;
     starts.restart();
-    const LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
+    LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
     for (std::int32_t r = 0; r < n_random; ++r) {
         starts.draw(v.current, v.previous);
         const SampleCorrelation<Real> sample = sample_correlation(problem, v);

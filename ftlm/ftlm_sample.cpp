@@ -20,7 +20,7 @@ std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
     std::vector<FTLMSample<Real>> samples(n_random);
     const std::uint64_t max_steps = lanczos_step_limit(n_steps, n);
     for (FTLMSample<Real>& sample : samples) {
-        const LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
+        LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
         starts.draw(v.current, v.previous);
         KrylovBasis<Real> basis("basis_v", n, max_steps);
         std::optional<HermitianProjection<Real>> energy;

@@ -35,7 +35,7 @@ inline std::uint64_t lanczos_step_limit(std::int32_t n_steps, std::uint64_t dime
 // into it before its step, so it ends with as many vectors as there are alphas.
 // on_product sees every product H b_j as it is made.
 template <class Real, class OnProduct = IgnoreProduct>
-LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v,
+LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v,
                                         std::uint64_t max_steps, KrylovBasis<Real>* basis,
                                         OnProduct&& on_product = {}) {
     LanczosCoefficients<Real> coefficients;
@@ -54,7 +54,7 @@ LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, const 
 // products on_product sees are those of that run too; the last one, which the rebuild
 // itself does not need, is made only for it.
 template <class Real, class OnProduct = IgnoreProduct>
-void rebuild_krylov_basis(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v,
+void rebuild_krylov_basis(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v,
                           const LanczosCoefficients<Real>& coefficients, KrylovBasis<Real>& basis,
                           OnProduct&& on_product = {}, bool wants_products = false) {
     const std::size_t m = coefficients.alphas.size();

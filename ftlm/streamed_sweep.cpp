@@ -30,7 +30,7 @@ template <class Real>
 std::vector<FTLMStreamSample<Real>> first_pass(const SerialHamiltonian<Real>& h, StartVectors<Real>& starts,
                                                std::int32_t n_random, std::uint64_t max_steps) {
     std::vector<FTLMStreamSample<Real>> records(n_random);
-    const LanczosVectors<Real> v(h.dimension(), "v_prev", "v_curr", "w");
+    LanczosVectors<Real> v(h.dimension(), "v_prev", "v_curr", "w");
     for (FTLMStreamSample<Real>& record : records) {
         starts.draw(v.current, v.previous);
         record.coefficients = plain_lanczos<Real>(h, v, max_steps, nullptr);
@@ -44,7 +44,7 @@ std::vector<FTLMStreamSample<Real>> first_pass(const SerialHamiltonian<Real>& h,
 template <class Real>
 std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
     const SerialHamiltonian<Real>& h, const std::vector<SerialHamiltonian<Real>>& observables,
-    const LanczosVectors<Real>& v, const FTLMStreamSample<Real>& record) {
+    LanczosVectors<Real>& v, const FTLMStreamSample<Real>& record) {
     KrylovBasis<Real> basis("basis_v", h.dimension(), record.coefficients.alphas.size());
     std::optional<HermitianProjection<Real>> energy;
     if (observes_the_hamiltonian(h, observables)) energy.emplace(basis, h.dimension());

@@ -82,7 +82,7 @@ LanczosResult<Real> first_pass(const SerialHamiltonian<Real>& H, const LanczosPo
     const std::uint64_t dim = H.dimension();
     if (dim == 0) return result;
     refuse_excited_states(policy);
-    const LanczosVectors<Real> r(dim, "v_prev", "v_curr", "w");
+    LanczosVectors<Real> r(dim, "v_prev", "v_curr", "w");
     const auto steps = reserved_steps(policy, dim);
     if (stored) stored->reserve(steps);
     load_checked_start_vector(policy, r.current);
@@ -138,7 +138,7 @@ template <class Real>
 ComplexVector<Real> replayed_ritz_vector(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy,
                                          const LanczosResult<Real>& first, const std::vector<Real>& y) {
     ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
-    const LanczosVectors<Real> r(H.dimension(), "v_prev", "v_curr", "w");
+    LanczosVectors<Real> r(H.dimension(), "v_prev", "v_curr", "w");
     load_start_vector(policy, r.current);
     fill_zero(r.previous);
     const auto n = y.size();

@@ -7,6 +7,7 @@
 // same functions, which is what makes the rebuilt vectors equal to the first ones bit for bit.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "hamiltonian/vector_kernels.hpp"
@@ -50,17 +51,18 @@ Real lanczos_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& 
     return alpha;
 }
 
-// previous = current, current = work / beta.
+// previous = current, current = work / beta. The three vectors trade places instead of
+// copying their values: the old previous becomes the next work vector.
 template <class Real>
-void advance(const LanczosVectors<Real>& v, Real beta) {
-    Kokkos::deep_copy(Kokkos::Serial(), v.previous, v.current);
-    Kokkos::deep_copy(Kokkos::Serial(), v.current, v.work);
+void advance(LanczosVectors<Real>& v, Real beta) {
+    std::swap(v.previous, v.current);
+    std::swap(v.current, v.work);
     scal(Real(1) / beta, v.current);
 }
 
 // One step of an earlier run, from its recorded coefficients: no dot product is needed.
 template <class Real, class OnProduct = IgnoreProduct>
-void replay_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, Real alpha,
+void replay_step(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v, Real alpha,
                  const Real* previous_beta, Real beta, OnProduct&& on_product = {}) {
     h.apply(v.current, v.work);
     on_product(v.work);

@@ -40,7 +40,7 @@ template <class Real>
 KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVector<Real>& psi0, Real norm,
                                std::int32_t k_max) {
     const std::uint64_t dim = H.dimension();
-    const LanczosVectors<Real> v(dim, "v_prev", "v_curr", "w");
+    LanczosVectors<Real> v(dim, "v_prev", "v_curr", "w");
     fill_zero(v.previous);
     copy_to_view(psi0, v.current);
     scal(Real(1) / norm, v.current);
