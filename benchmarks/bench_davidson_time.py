@@ -22,13 +22,11 @@ import json  # noqa: E402
 import subprocess  # noqa: E402
 import sys  # noqa: E402
 import tempfile  # noqa: E402
-import time  # noqa: E402
 
 import numpy as np  # noqa: E402
-import scipy.sparse.linalg  # noqa: E402
 
 import _tarnvex_cpp as tv  # noqa: E402
-from ring_models import ring_csr  # noqa: E402
+from ring_models import eigsh_at_accuracy, residuals, ring_csr, timed  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 APPLY = os.path.join(ROOT, "build", "dev", "benchmarks", "bench_hamiltonian_apply")
@@ -73,43 +71,9 @@ def products_made(length, solver):
             return sum(1 for line in events if line.strip() == "parallel_for tarnvex::H_apply")
 
 
-def timed(run, repeats=3):
-    best, value = float("inf"), None
-    for _ in range(repeats):
-        start = time.perf_counter()
-        value = run()
-        best = min(best, time.perf_counter() - start)
-    return best, value
-
-
-def residuals(matrix, values, vectors):
-    return [float(np.linalg.norm(matrix @ v - e * v) / np.linalg.norm(v)) for e, v in zip(values, vectors)]
-
-
-class CountingOperator(scipy.sparse.linalg.LinearOperator):
-    def __init__(self, matrix):
-        super().__init__(matrix.dtype, matrix.shape)
-        self.matrix, self.products = matrix, 0
-
-    def _matvec(self, x):
-        self.products += 1
-        return self.matrix @ x
-
-
-def eigsh_at_accuracy(matrix, target):
+def eigsh_like_davidson(matrix, target):
     """The loosest eigsh tolerance (by decades) whose largest residual is within target."""
-    for tol in [10.0**-k for k in range(6, 16)]:
-        operator = CountingOperator(matrix)
-        seconds, (values, vectors) = timed(lambda: scipy.sparse.linalg.eigsh(operator, k=N_EIG, which="SA", tol=tol),
-                                           repeats=1)
-        worst = max(residuals(matrix, values, vectors.T))
-        if worst <= target:
-            operator.products = 0
-            seconds, (values, vectors) = timed(lambda: scipy.sparse.linalg.eigsh(operator, k=N_EIG, which="SA",
-                                                                                  tol=tol))
-            return dict(tol=tol, seconds=seconds, products=operator.products // 3, eigenvalues=sorted(values),
-                        max_residual=worst)
-    raise RuntimeError("eigsh did not reach the target accuracy")
+    return eigsh_at_accuracy(matrix, N_EIG, target, [10.0**-k for k in range(6, 16)])
 
 
 def row(label, seconds, products, apply_s, extra=""):
@@ -129,10 +93,10 @@ def main():
     matrix = complex_matrix.real.tocsr()
     scipy_apply_s, _ = timed(lambda: complex_matrix @ psi0, repeats=5)
     davidson_residual = max(residuals(matrix, result.eigenvalues, np.array(result.eigenvectors)))
-    eigsh_complex = eigsh_at_accuracy(complex_matrix, davidson_residual)
-    eigsh_real = eigsh_at_accuracy(matrix, davidson_residual)
+    eigsh_complex = eigsh_like_davidson(complex_matrix, davidson_residual)
+    eigsh_real = eigsh_like_davidson(matrix, davidson_residual)
     wide_residual = max(residuals(matrix, wide.eigenvalues, np.array(wide.eigenvectors)))
-    eigsh_wide = eigsh_at_accuracy(complex_matrix, wide_residual)
+    eigsh_wide = eigsh_like_davidson(complex_matrix, wide_residual)
 
     print(f"Heisenberg ring L = {length}, Sz = 0, dimension {h.dimension()}, fp64, one thread")
     print(f"one product: library {apply_s * 1e3:.2f} ms, scipy complex128 CSR {scipy_apply_s * 1e3:.2f} ms")

@@ -1,10 +1,13 @@
 """What the benchmarks share: the periodic Heisenberg ring in its Sz = 0 sector, built by the
-library (the example's builder) and independently with numpy, and this process's memory."""
+library (the example's builder) and independently with numpy, this process's memory, the
+shortest time of repeated runs, and scipy's eigsh brought to a given accuracy."""
 import pathlib
 import sys
+import time
 
 import numpy as np
 import scipy.sparse as sp
+import scipy.sparse.linalg
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "examples"))
 from ground_state import heisenberg_ring  # noqa: E402,F401  (the library's ring, shared with the example)
@@ -40,3 +43,46 @@ def ring_csr(length):
         flips.append(np.full(flipping.size, 0.5))
     values = np.concatenate([diagonal] + flips).astype(np.complex128)
     return sp.csr_matrix((values, (np.concatenate(rows), np.concatenate(cols))), shape=(d, d))
+
+
+def timed(run, repeats=3):
+    """The shortest wall time of repeated runs (a loaded machine only ever adds time), and the last value."""
+    best, value = float("inf"), None
+    for _ in range(repeats):
+        start = time.perf_counter()
+        value = run()
+        best = min(best, time.perf_counter() - start)
+    return best, value
+
+
+def residuals(matrix, values, vectors):
+    return [float(np.linalg.norm(matrix @ v - e * v) / np.linalg.norm(v)) for e, v in zip(values, vectors)]
+
+
+class CountingOperator(scipy.sparse.linalg.LinearOperator):
+    def __init__(self, matrix):
+        super().__init__(matrix.dtype, matrix.shape)
+        self.matrix, self.products = matrix, 0
+
+    def _matvec(self, x):
+        self.products += 1
+        return self.matrix @ x
+
+
+def eigsh_at_accuracy(matrix, n_eig, target, tolerances, repeats=3):
+    """eigsh (which = 'SA') at the first of the tolerances whose largest residual is within target.
+
+    Its time is the shortest of that run and repeats - 1 more at the same tolerance; its products
+    are those of that run."""
+    for tol in tolerances:
+        operator = CountingOperator(matrix)
+        solve = lambda: scipy.sparse.linalg.eigsh(operator, k=n_eig, which="SA", tol=tol)  # noqa: E731
+        seconds, (values, vectors) = timed(solve, repeats=1)
+        worst = max(residuals(matrix, values, vectors.T))
+        if worst <= target:
+            products = operator.products
+            if repeats > 1:
+                seconds = min(seconds, timed(solve, repeats - 1)[0])
+            return dict(tol=tol, seconds=seconds, products=products, eigenvalues=sorted(values),
+                        max_residual=worst)
+    raise RuntimeError("eigsh did not reach the target accuracy")
