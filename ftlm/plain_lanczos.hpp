@@ -41,8 +41,9 @@ LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, Lanczo
     LanczosCoefficients<Real> coefficients;
     for (std::uint64_t j = 0;; ++j) {
         if (basis) basis->append_copy_of(v.current);
-        coefficients.alphas.push_back(lanczos_step(h, v, j > 0 ? &coefficients.betas.back() : nullptr, on_product));
-        const Real beta = vector_norm(v.work);
+        const auto step = lanczos_step_and_norm(h, v, j > 0 ? &coefficients.betas.back() : nullptr, on_product);
+        coefficients.alphas.push_back(step.alpha);
+        const Real beta = step.beta;
         if (beta < zero_norm<Real> || j + 1 == max_steps) return coefficients;
         coefficients.betas.push_back(beta);
         advance(v, beta);

@@ -99,8 +99,9 @@ LanczosResult<Real> first_pass(const SerialHamiltonian<Real>& H, const LanczosPo
     std::int32_t k = 0;
     while (k < m) {
         if (stored) stored->push_back(copy_of(r.current, "basis_v"));
-        alphas.push_back(lanczos_step(H, r, k > 0 ? &betas.back() : nullptr));
-        const Real beta = vector_norm(r.work);
+        const auto step = lanczos_step_and_norm(H, r, k > 0 ? &betas.back() : nullptr);
+        alphas.push_back(step.alpha);
+        const Real beta = step.beta;
         ++k;
         result.converged = beta < breakdown || k == dimension;
         if (result.converged || k == m) break;

@@ -5,6 +5,7 @@
 // samples. Each caller keeps its own policy (what it stores, whether it
 // re-orthogonalises, when it stops); a replay of recorded coefficients goes through the
 // same functions, which is what makes the rebuilt vectors equal to the first ones bit for bit.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -51,6 +52,42 @@ Real lanczos_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& 
     return alpha;
 }
 
+// The coefficients of one step of the plain recursion.
+template <class Real>
+struct StepCoefficients {
+    Real alpha, beta;
+};
+
+// lanczos_step followed by beta = ||work||, with the removal of the known directions and
+// the norm fused into one pass over the vectors. Each element is rounded as the two axpys
+// round it and the squares are summed in index order as vector_norm sums them, so the
+// values are those of the separate kernels bit for bit.
+template <class Real, class OnProduct = IgnoreProduct>
+StepCoefficients<Real> lanczos_step_and_norm(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v,
+                                             const Real* previous_beta, OnProduct&& on_product = {}) {
+    using Accumulator = typename ReductionAccumulator<Real>::type;
+    h.apply(v.current, v.work);
+    on_product(v.work);
+    const Real alpha = dot(v.current, v.work).real();
+    const Kokkos::complex<Real> minus_alpha(-alpha, 0);
+    const Kokkos::complex<Real> minus_beta(previous_beta ? -*previous_beta : Real(0), 0);
+    const bool has_previous = previous_beta != nullptr;
+    const ComplexVector<Real> current = v.current, previous = v.previous, work = v.work;
+    Accumulator squares = 0;
+    Kokkos::parallel_reduce(
+        "tarnvex::lanczos_update", kernel_range(work.extent(0)),
+        [=](std::uint64_t i, Accumulator& partial) {
+            Kokkos::complex<Real> w = work(i);
+            w += complex_product(minus_alpha, current(i));
+            if (has_previous) w += complex_product(minus_beta, previous(i));
+            work(i) = w;
+            const Accumulator re = w.real(), im = w.imag();
+            partial += re * re + im * im;
+        },
+        squares);
+    return {alpha, static_cast<Real>(std::sqrt(squares))};
+}
+
 // previous = current, current = work / beta. The three vectors trade places instead of
 // copying their values: the old previous becomes the next work vector.
 template <class Real>
@@ -60,14 +97,26 @@ void advance(LanczosVectors<Real>& v, Real beta) {
     scal(Real(1) / beta, v.current);
 }
 
-// One step of an earlier run, from its recorded coefficients: no dot product is needed.
+// One step of an earlier run, from its recorded coefficients: no dot product is needed, and
+// the removal of the known directions and the division by beta share one pass, each element
+// rounded as the two axpys and the scaling round it.
 template <class Real, class OnProduct = IgnoreProduct>
 void replay_step(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v, Real alpha,
                  const Real* previous_beta, Real beta, OnProduct&& on_product = {}) {
     h.apply(v.current, v.work);
     on_product(v.work);
-    remove_known_directions(v, alpha, previous_beta);
-    advance(v, beta);
+    const Kokkos::complex<Real> minus_alpha(-alpha, 0), inverse_beta(Real(1) / beta, 0);
+    const Kokkos::complex<Real> minus_beta(previous_beta ? -*previous_beta : Real(0), 0);
+    const bool has_previous = previous_beta != nullptr;
+    const ComplexVector<Real> current = v.current, previous = v.previous, work = v.work;
+    Kokkos::parallel_for("tarnvex::lanczos_replay", kernel_range(work.extent(0)), [=](std::uint64_t i) {
+        Kokkos::complex<Real> w = work(i);
+        w += complex_product(minus_alpha, current(i));
+        if (has_previous) w += complex_product(minus_beta, previous(i));
+        work(i) = complex_product(inverse_beta, w);
+    });
+    std::swap(v.previous, v.current);
+    std::swap(v.current, v.work);
 }
 
 }  // namespace tarnvex
