@@ -50,8 +50,9 @@ double rule_out_below(double known_square) {
 // The pivot of a full search would be the first largest modulus of the strict upper
 // triangle, row by row, where a NaN never wins. A rotation of (p, q) changes only rows
 // p and q and columns p and q, so each row's first largest entry is kept and only what
-// a rotation touched is looked at again; the pivot is then the first largest of the
-// row maxima, the same entry a full search would find. Squares of the moduli decide
+// a rotation touched is looked at again (a whole row only when its largest entry
+// shrank); the pivot is then the first largest of the row maxima, the same entry a
+// full search would find. Squares of the moduli decide
 // wherever they can, so that a modulus is taken only of the few entries near a row's
 // maximum.
 template <class Real>
@@ -78,7 +79,8 @@ public:
         rescan(q);
         for (std::size_t k = 0; k < q; ++k) {
             if (k == p) continue;
-            if (row_[k].entry.q == p || row_[k].entry.q == q) {
+            const bool in_rotated_column = row_[k].entry.q == p || row_[k].entry.q == q;
+            if (in_rotated_column && !largest_holds(k)) {
                 rescan(k);
                 continue;
             }
@@ -97,6 +99,17 @@ private:
     void remeasure(std::size_t c) {
         for (std::size_t k = 0; k < c; ++k) squares_[k][c] = square_modulus(s_[k][c]);
         for (std::size_t k = c + 1; k < s_.size(); ++k) squares_[c][k] = square_modulus(s_[c][k]);
+    }
+
+    // Row j's largest entry lies in a rotated column. If it has not shrunk (a NaN has),
+    // it is still the first largest of the columns the rotation left alone.
+    bool largest_holds(std::size_t j) {
+        auto& best = row_[j];
+        const std::size_t k = best.entry.q;
+        const Real now = modulus(s_[j][k]);
+        if (!(now >= best.entry.modulus)) return false;
+        best = {{j, k, now}, rule_out_below<Real>(squares_[j][k])};
+        return true;
     }
 
     // An empty row keeps q = its own index, a column no rotation of another row touches.

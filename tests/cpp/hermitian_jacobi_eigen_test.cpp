@@ -223,6 +223,20 @@ DenseMatrix<Complex<Real>> mirrored_pairs() {
             {C(-2), C(10), C(0), C(0), C(0)}};
 }
 
+// Row 0 holds at columns 1 and 2 two entries of moduli an fp64 unit apart, the later
+// one larger, with phases a quarter turn apart, so that the real rotation of (1, 2)
+// keeps both moduli up to rounding: the kept maximum at column 2 grows, yet column 1
+// ends no smaller and must take over.
+template <class Real>
+DenseMatrix<Complex<Real>> quarter_turn_pair() {
+    using C = Complex<Real>;
+    const C u(-1.6108957429147803, 1.2488731338468546), w(-1.2488731338468551, -1.6108957429147803);
+    const C coupling(9.5866002293708892, 0);
+    return {{C(0.59766735771880941), u, w},
+            {std::conj(u), C(0.387593539950226), coupling},
+            {std::conj(w), coupling, C(0.091810246370752371)}};
+}
+
 // Two entries of row 0 whose fp64 moduli order them one way and whose squares the
 // other: the later one has the larger modulus and must become the pivot.
 template <class Real>
@@ -230,6 +244,19 @@ DenseMatrix<Complex<Real>> moduli_against_squares() {
     using C = Complex<Real>;
     const C first(0.7297780729213712, 0.8180155221116604), second(0.72977807292137109, 0.81801552211166051);
     return {{C(0), first, second}, {std::conj(first), C(1), C(0)}, {std::conj(second), C(0), C(-1)}};
+}
+
+// The first rotation, of (1, 2), turns row 0's largest entry into NaN; the row's
+// pivot must fall back to the finite entry at column 3, the next pivot.
+template <class Real>
+DenseMatrix<Complex<Real>> nan_in_a_rotated_column() {
+    using C = Complex<Real>;
+    const C nan(std::numeric_limits<Real>::quiet_NaN(), 0);
+    return {{C(0), nan, C(3), C(2.5), C(0)},
+            {nan, C(0), C(10), C(0), C(0)},
+            {C(3), C(10), C(0), C(0), C(0)},
+            {C(2.5), C(0), C(0), C(1), C(0)},
+            {C(0), C(0), C(0), C(0), C(-1)}};
 }
 
 template <class Real>
@@ -264,8 +291,10 @@ TYPED_TEST(HermitianJacobiEigenTest, SameRotationsAsAFullSearch) {
         {"ring n=24", ring<Real>(24)},
         {"mirrored pairs", mirrored_pairs<Real>()},
         {"moduli against squares", moduli_against_squares<Real>()},
+        {"quarter-turn pair", quarter_turn_pair<Real>()},
         {"degenerate", hermitian_with_spectrum<Real>({-2, -2, -2, -2, 0.5, 0.5, 3, 3, 3, 3, 3, 7}, 5u)},
         {"NaN entry", with_nan(hermitian_drawn<Real>(12, normal_entry))},
+        {"NaN in a rotated column", nan_in_a_rotated_column<Real>()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
