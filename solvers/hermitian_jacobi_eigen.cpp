@@ -58,7 +58,8 @@ double rule_out_below(double known_square) {
 template <class Real>
 class PivotSearch {
 public:
-    explicit PivotSearch(const Rows<Real>& s) : s_(s), squares_(s.size(), std::vector<double>(s.size())), row_(s.size()) {
+    explicit PivotSearch(const Rows<Real>& s)
+        : s_(s), squares_(s.size(), std::vector<double>(s.size())), row_(s.size()) {
         for (std::size_t j = 0; j < s.size(); ++j) {
             for (std::size_t k = j + 1; k < s.size(); ++k) squares_[j][k] = square_modulus(s[j][k]);
             rescan(j);
