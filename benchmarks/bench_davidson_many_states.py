@@ -4,22 +4,16 @@ a few hundred rows and their dense eigen-solver weighs.
 
     .venv/bin/python benchmarks/bench_davidson_many_states.py [--compare DIR] [n_eig ...]
 
-With --compare DIR, the same calls run also on the module found in DIR (another build, for
-example main installed with `pip install --no-deps --target DIR .`), one after the other in
-one run, and the eigenvalues of the two are compared bit for bit.
+With --compare DIR the same calls run also on the module found in DIR (another build), one
+after the other in the same run, and the eigenvalues of the two are compared bit for bit.
 """
 import argparse
-import json
-import os
 import pathlib
-import subprocess
-import sys
 
-HERE = pathlib.Path(__file__).resolve().parent
+from ring_models import fresh_run
 
 CHILD = """
-import json, sys, time
-sys.path.insert(0, {here!r})
+import json, time
 import _tarnvex_cpp as tv
 from ring_models import heisenberg_ring
 h = heisenberg_ring(12)
@@ -30,15 +24,6 @@ print(json.dumps(dict(seconds=seconds, eigenvalues=[e.hex() for e in result.eige
 """
 
 
-def run(n_eig, module_dir):
-    env = dict(os.environ)
-    if module_dir:
-        env["PYTHONPATH"] = os.pathsep.join(filter(None, [str(module_dir), env.get("PYTHONPATH")]))
-    out = subprocess.run([sys.executable, "-c", CHILD.format(here=str(HERE), n_eig=n_eig)], check=True, env=env,
-                         capture_output=True, text=True).stdout
-    return json.loads(out)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--compare", type=pathlib.Path, help="a folder holding another build of the module")
@@ -47,11 +32,11 @@ def main():
     print(f"{'n_eig':>5s} {'this build s':>13s}" + (f" {'compared s':>11s} {'ratio':>7s} {'same bits':>9s}"
                                                   if args.compare else ""))
     for n_eig in args.n_eig:
-        this = run(n_eig, None)
+        this = fresh_run(CHILD.format(n_eig=n_eig))
         line = f"{n_eig:5d} {this['seconds']:13.2f}"
         if args.compare:
-            other = run(n_eig, args.compare)
-            assert other["module"] != this["module"], "--compare found the same module"
+            other = fresh_run(CHILD.format(n_eig=n_eig), args.compare)
+            assert other["module"] != this["module"], "--compare found this build's module"
             same = "yes" if other["eigenvalues"] == this["eigenvalues"] else "NO"
             line += f" {other['seconds']:11.2f} {other['seconds'] / this['seconds']:6.1f}x {same:>9s}"
         print(line, flush=True)
