@@ -25,8 +25,8 @@ struct Pivot {
     Real modulus = 0;
 };
 
-// The square of the modulus in double (exact for fp32 entries): far cheaper than the
-// modulus, and enough to rule an entry out against a known larger one.
+// The square of the modulus in double (for fp32 entries rounded only in the sum): far
+// cheaper than the modulus, and enough to rule an entry out against a known larger one.
 template <class Real>
 double square_modulus(const Complex<Real>& z) {
     const double re = z.real(), im = z.imag();
@@ -52,9 +52,8 @@ double rule_out_below(double known_square) {
 // p and q and columns p and q, so each row's first largest entry is kept and only what
 // a rotation touched is looked at again (a whole row only when its largest entry
 // shrank); the pivot is then the first largest of the row maxima, the same entry a
-// full search would find. Squares of the moduli decide
-// wherever they can, so that a modulus is taken only of the few entries near a row's
-// maximum.
+// full search would find. Squares of the moduli decide wherever they can, so that a
+// modulus is taken only of the few entries near a row's maximum.
 template <class Real>
 class PivotSearch {
 public:
