@@ -1,7 +1,11 @@
 """What the benchmarks share: the periodic Heisenberg ring in its Sz = 0 sector, built by the
 library (the example's builder) and independently with numpy, this process's memory, the
-shortest time of repeated runs, and scipy's eigsh brought to a given accuracy."""
+shortest time of repeated runs, scipy's eigsh brought to a given accuracy, and runs in a
+fresh interpreter on this build of the module or another one."""
+import json
+import os
 import pathlib
+import subprocess
 import sys
 import time
 
@@ -11,6 +15,22 @@ import scipy.sparse.linalg
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "examples"))
 from ground_state import heisenberg_ring  # noqa: E402,F401  (the library's ring, shared with the example)
+
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def fresh_run(code, module_dir=None):
+    """The JSON that code prints as its last line, run in a fresh interpreter that imports the
+    benchmarks' helpers and, if module_dir is given, the module found there (another build,
+    for example main installed with `pip install --no-deps --target DIR .`)."""
+    env = dict(os.environ)
+    if module_dir:
+        env["PYTHONPATH"] = os.pathsep.join(filter(None, [str(module_dir), env.get("PYTHONPATH")]))
+    prelude = f"import sys\nsys.path.insert(0, {str(HERE)!r})\n"
+    out = subprocess.run([sys.executable, "-c", prelude + code], check=True, env=env, capture_output=True,
+                         text=True).stdout
+    return json.loads(out.splitlines()[-1])
 
 
 def resident_bytes(key):

@@ -53,17 +53,11 @@ public:
             });
     }
 
-    // y = M x for host arrays of D elements, through scratch views kept for the next call.
-    void apply_host(const Value* x, Value* y) {
+    // y = M x for host arrays of D elements, wrapped in unmanaged views: neither is copied.
+    // The kernel only reads x, so a view of writable elements over it is harmless.
+    void apply_host(const Value* x, Value* y) const {
         if (dimension_ == 0) return;
-        if (scratch_x_.extent(0) != dimension_ || scratch_y_.extent(0) != dimension_) {
-            scratch_x_ = Vector("scratch_x", dimension_);
-            scratch_y_ = Vector("scratch_y", dimension_);
-        }
-        const ExecutionSpace space;
-        Kokkos::deep_copy(space, scratch_x_, unmanaged(x));
-        apply(scratch_x_, scratch_y_);
-        Kokkos::deep_copy(space, unmanaged(y), scratch_y_);
+        apply(Vector(const_cast<Value*>(x), dimension_), Vector(y, dimension_));
     }
 
     HostVector<Real> diagonal() const {
@@ -85,16 +79,6 @@ public:
     const Device& device() const { return device_; }
 
 private:
-    template <class T>
-    static auto unmanaged(T* data, std::uint64_t n) {
-        return Kokkos::View<std::remove_const_t<T>*, Kokkos::HostSpace, Kokkos::MemoryUnmanaged>(
-            const_cast<std::remove_const_t<T>*>(data), n);
-    }
-    template <class T>
-    auto unmanaged(T* data) const {
-        return unmanaged(data, dimension_);
-    }
-
     // Every row may reach one column per term. The entry views are allocated for that
     // worst case without being filled, so only the pages the matrix uses become resident,
     // the matrix is written once, in place, and an impossible request fails before any
@@ -126,8 +110,6 @@ private:
     Index col_indices_;
     Vector values_;
     Vector diagonal_;
-    Vector scratch_x_;
-    Vector scratch_y_;
     std::shared_ptr<Basis> basis_;
     std::shared_ptr<Site<Real>> site_;
     OpSum<Real> ops_;

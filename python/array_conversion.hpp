@@ -8,6 +8,8 @@
 #include <Kokkos_Complex.hpp>
 
 #include <complex>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "python/bindings.hpp"
@@ -43,6 +45,27 @@ NumpyArray<std::complex<Real>> to_numpy_complex(std::vector<Kokkos::complex<Real
 template <class Real>
 NumpyArray<Real> to_numpy_real(std::vector<Real>& vector) {
     return detail::to_numpy<Real>(vector);
+}
+
+// A new complex array of n elements whose buffer is left unfilled, for a result that
+// writes every element before Python sees it; `elements` addresses that buffer.
+template <class Real>
+struct UnfilledComplexArray {
+    NumpyArray<std::complex<Real>> array;
+    Kokkos::complex<Real>* elements;
+};
+
+template <class Real>
+UnfilledComplexArray<Real> unfilled_numpy_complex(std::size_t n) {
+    using Element = Kokkos::complex<Real>;
+    static_assert(sizeof(Element) == sizeof(std::complex<Real>),
+                  "exported and stored elements must share their layout");
+    constexpr std::align_val_t alignment{alignof(Element)};
+    constexpr auto release = [](void* p) noexcept { ::operator delete(p, alignment); };
+    std::unique_ptr<void, decltype(release)> buffer(::operator new(n * sizeof(Element), alignment), release);
+    nb::capsule owner(buffer.get(), release);
+    auto* elements = static_cast<Element*>(buffer.release());
+    return {NumpyArray<std::complex<Real>>(reinterpret_cast<std::complex<Real>*>(elements), {n}, owner), elements};
 }
 
 // The elements of a complex array argument, in the library's complex type.

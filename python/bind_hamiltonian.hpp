@@ -10,13 +10,14 @@
 namespace tarnvex::python {
 
 template <class Real>
-NumpyArray<std::complex<Real>> hamiltonian_apply_binding(SerialHamiltonian<Real>& H,
+NumpyArray<std::complex<Real>> hamiltonian_apply_binding(const SerialHamiltonian<Real>& H,
                                                          const ComplexArrayArgument<Real>& x) {
     if (x.shape(0) != H.dimension())
         throw std::invalid_argument("Input array size does not match Hamiltonian dimension");
-    std::vector<Kokkos::complex<Real>> y(H.dimension(), Kokkos::complex<Real>(0, 0));
-    H.apply_host(elements(x), y.data());
-    return to_numpy_complex(y);
+    // The product writes every element of y, so y starts unfilled.
+    auto y = unfilled_numpy_complex<Real>(H.dimension());
+    H.apply_host(elements(x), y.elements);
+    return y.array;
 }
 
 template <class Real>

@@ -25,17 +25,112 @@ struct Pivot {
     Real modulus = 0;
 };
 
-// The first largest entry of the strict upper triangle, row by row; NaN never wins.
+// The square of the modulus in double (for fp32 entries rounded only in the sum): far
+// cheaper than the modulus, and enough to rule an entry out against a known larger one.
 template <class Real>
-Pivot<Real> largest_off_diagonal(const Rows<Real>& s) {
-    Pivot<Real> pivot;
-    for (std::size_t j = 0; j < s.size(); ++j)
-        for (std::size_t k = j + 1; k < s.size(); ++k) {
-            const Real candidate = modulus(s[j][k]);
-            if (candidate > pivot.modulus) pivot = {j, k, candidate};
-        }
-    return pivot;
+double square_modulus(const Complex<Real>& z) {
+    const double re = z.real(), im = z.imag();
+    return re * re + im * im;
 }
+
+// An entry whose square lies a factor 1 - 2^-16 below a known entry's square has the
+// smaller modulus, since the squares and the moduli are each within a few units of
+// their last place; so as long as the known square is finite and its modulus a normal
+// number of the precision (overflow, underflow and subnormal moduli blur the
+// comparison). Otherwise nothing is ruled out.
+template <class Real>
+double rule_out_below(double known_square) {
+    constexpr double margin = 1.0 / 65536;
+    constexpr double smallest_normal = std::numeric_limits<Real>::min();
+    constexpr double smallest_square = std::max(std::numeric_limits<double>::min(), smallest_normal * smallest_normal);
+    if (std::isfinite(known_square) && known_square >= smallest_square) return known_square - margin * known_square;
+    return -std::numeric_limits<double>::infinity();
+}
+
+// The pivot of a full search would be the first largest modulus of the strict upper
+// triangle, row by row, where a NaN never wins. A rotation of (p, q) changes only rows
+// p and q and columns p and q, so each row's first largest entry is kept and only what
+// a rotation touched is looked at again (a whole row only when its largest entry
+// shrank); the pivot is then the first largest of the row maxima, the same entry a
+// full search would find. Squares of the moduli decide wherever they can, so that a
+// modulus is taken only of the few entries near a row's maximum.
+template <class Real>
+class PivotSearch {
+public:
+    explicit PivotSearch(const Rows<Real>& s)
+        : s_(s), squares_(s.size(), std::vector<double>(s.size())), row_(s.size()) {
+        for (std::size_t j = 0; j < s.size(); ++j) {
+            for (std::size_t k = j + 1; k < s.size(); ++k) squares_[j][k] = square_modulus(s[j][k]);
+            rescan(j);
+        }
+    }
+
+    Pivot<Real> largest() const {
+        Pivot<Real> pivot;
+        for (const auto& row : row_)
+            if (row.entry.modulus > pivot.modulus) pivot = row.entry;
+        return pivot;
+    }
+
+    void rotated(std::size_t p, std::size_t q) {
+        remeasure(p);
+        remeasure(q);
+        rescan(p);
+        rescan(q);
+        for (std::size_t k = 0; k < q; ++k) {
+            if (k == p) continue;
+            const bool in_rotated_column = row_[k].entry.q == p || row_[k].entry.q == q;
+            if (in_rotated_column && !largest_holds(k)) {
+                rescan(k);
+                continue;
+            }
+            if (k < p) offer(k, p);
+            offer(k, q);
+        }
+    }
+
+private:
+    struct RowLargest {
+        Pivot<Real> entry;
+        double ruled_out_below;
+    };
+
+    // Row c right of the diagonal and column c above it.
+    void remeasure(std::size_t c) {
+        for (std::size_t k = 0; k < c; ++k) squares_[k][c] = square_modulus(s_[k][c]);
+        for (std::size_t k = c + 1; k < s_.size(); ++k) squares_[c][k] = square_modulus(s_[c][k]);
+    }
+
+    // Row j's largest entry lies in a rotated column. If it has not shrunk (a NaN has),
+    // it is still the first largest of the columns the rotation left alone.
+    bool largest_holds(std::size_t j) {
+        auto& best = row_[j];
+        const std::size_t k = best.entry.q;
+        const Real now = modulus(s_[j][k]);
+        if (!(now >= best.entry.modulus)) return false;
+        best = {{j, k, now}, rule_out_below<Real>(squares_[j][k])};
+        return true;
+    }
+
+    // An empty row keeps q = its own index, a column no rotation of another row touches.
+    void rescan(std::size_t j) {
+        row_[j] = {{j, j, 0}, rule_out_below<Real>(0)};
+        for (std::size_t k = j + 1; k < s_.size(); ++k) offer(j, k);
+    }
+
+    // Entry k of row j against the row's first largest entry so far.
+    void offer(std::size_t j, std::size_t k) {
+        auto& best = row_[j];
+        if (squares_[j][k] < best.ruled_out_below) return;
+        const Real candidate = modulus(s_[j][k]);
+        if (candidate > best.entry.modulus || (candidate == best.entry.modulus && k < best.entry.q))
+            best = {{j, k, candidate}, rule_out_below<Real>(squares_[j][k])};
+    }
+
+    const Rows<Real>& s_;
+    std::vector<std::vector<double>> squares_;
+    std::vector<RowLargest> row_;
+};
 
 // Classical Jacobi needs of the order of n^2 rotations, so a fixed cap cut off
 // Davidson's larger projected matrices well before convergence; this one only
@@ -106,11 +201,13 @@ HermitianEigenResult<Real> hermitian_jacobi_eigen(const std::vector<std::vector<
     const std::size_t n = a.size();
     Rows<Real> s = a;
     Rows<Real> v = identity<Real>(n);
+    PivotSearch<Real> search(s);
     const auto limit = rotation_limit(n);
     for (std::int64_t rotations = 0; rotations < limit; ++rotations) {
-        const auto pivot = largest_off_diagonal(s);
+        const auto pivot = search.largest();
         if (pivot.modulus < tau) break;
         rotate(s, v, pivot);
+        search.rotated(pivot.p, pivot.q);
     }
     std::vector<Real> diagonal(n);
     for (std::size_t i = 0; i < n; ++i) diagonal[i] = s[i][i].real();

@@ -1,5 +1,6 @@
 """A Kokkos view that cannot be allocated is a MemoryError, in the Hamiltonian and in every solver."""
 import json
+import os
 import subprocess
 import sys
 
@@ -63,7 +64,7 @@ def address_space():
 soft, hard = resource.getrlimit(resource.RLIMIT_AS)
 outcomes = {}
 for name, call in calls.items():
-    for vectors in (0.5, 1.5, 2.5):
+    for vectors in (0.5,) if name == "apply" else (0.5, 1.5, 2.5):  # the product allocates only its result
         resource.setrlimit(resource.RLIMIT_AS, (address_space() + int(vectors * psi.nbytes), hard))
         try:
             call()
@@ -78,8 +79,12 @@ print(json.dumps(outcomes))
 
 
 def test_solver_vectors_beyond_the_address_space(suffix):
+    # glibc maps every vector-sized block on its own and unmaps it when freed, so that memory a
+    # call has freed does not stay in the heap to hold the next call's vectors within its caps.
+    env = dict(os.environ, MALLOC_MMAP_THRESHOLD_=str(1 << 20))
     run = subprocess.run([sys.executable, "-c", CAPPED_SOLVERS, suffix], capture_output=True, text=True,
-                         check=True)
+                         check=True, env=env)
     for name, outcomes in json.loads(run.stdout).items():
         assert all(o.startswith("MemoryError: ") for o in outcomes), (name, outcomes)
-        assert any(o.startswith(KOKKOS_FAILURE) for o in outcomes), (name, outcomes)
+        if name != "apply":  # its result is a plain buffer, not a Kokkos view
+            assert any(o.startswith(KOKKOS_FAILURE) for o in outcomes), (name, outcomes)

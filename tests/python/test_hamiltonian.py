@@ -188,6 +188,18 @@ def test_apply_arguments(suffix):
         h.apply(x=x.astype(dtype))
 
 
+def test_rows_without_entries_are_written_into_an_unfilled_result(suffix):
+    # Each product below gets the buffer that a product full of NaN has just released,
+    # so a row that stores nothing reads 0 only if the product writes it.
+    dtype = PRECISIONS[suffix][0]
+    basis, site = tv.SpinHalfBasis(3), cls("SpinHalfSite", suffix)()
+    ring = hamiltonian(basis, site, dm.heisenberg_ring_terms(3), suffix)
+    lowering = hamiltonian(basis, site, [(1.0, [("Sp", 0)])], suffix)
+    for _ in range(3):
+        ring.apply(np.full(8, np.nan, dtype=dtype))
+        np.testing.assert_array_equal(lowering.apply(np.ones(8, dtype=dtype)), [1, 0, 1, 0, 1, 0, 1, 0])
+
+
 def test_diagonal_returns_fresh_arrays(suffix):
     h = hamiltonian(tv.SpinHalfBasis(2), cls("SpinHalfSite", suffix)(), [(1.0, [("Sz", 0)])], suffix)
     first, second = h.diagonal(), h.diagonal()

@@ -27,8 +27,7 @@ def test_hamiltonian_labels(tmp_path, suffix):
     subprocess.run([sys.executable, "-c", SCRIPT.format(s=suffix)], check=True, env=env)
     events = log.read_text().splitlines()
     allocations = [e.split(" ", 1)[1] for e in events if e.startswith("allocate ")]
-    ours = [label for label in allocations if label.startswith("tarnvex::") or label.startswith("scratch_")]
-    assert ours == ["tarnvex::row_offsets", "tarnvex::col_indices", "tarnvex::values", "tarnvex::diagonal",
-                    "scratch_x", "scratch_y"]
+    # The products work on the caller's arrays in place: only the construction allocates.
+    assert allocations == ["tarnvex::row_offsets", "tarnvex::col_indices", "tarnvex::values", "tarnvex::diagonal"]
     assert events.count("parallel_for tarnvex::H_apply") == 2
     assert events.count("init") == 1 and events[-1] == "finalize"
