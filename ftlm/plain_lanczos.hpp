@@ -24,6 +24,13 @@ struct LanczosCoefficients {
     std::int32_t steps() const { return static_cast<std::int32_t>(alphas.size()); }
 };
 
+// Step j of a recursion that runs inside `basis`: b_{j-1} (or the zero v.previous), b_j and
+// the work vector of v.
+template <class Real>
+LanczosVectors<Real> basis_step(const KrylovBasis<Real>& basis, std::size_t j, const LanczosVectors<Real>& v) {
+    return LanczosVectors<Real>(j > 0 ? basis.vector(j - 1) : v.previous, basis.vector(j), v.work);
+}
+
 // Compared in 64 bits: a dimension of 2^31 or more must not wrap below n_steps.
 inline std::uint64_t lanczos_step_limit(std::int32_t n_steps, std::uint64_t dimension) {
     return std::min(static_cast<std::uint64_t>(n_steps), dimension);
@@ -31,22 +38,26 @@ inline std::uint64_t lanczos_step_limit(std::int32_t n_steps, std::uint64_t dime
 
 // Runs from the normalised v.current with v.previous zero, for at most max_steps steps
 // (max_steps >= 1). Stops early when the residual norm falls below zero_norm; a NaN norm
-// does not stop it. When `basis` is given, every vector the recursion visits is copied
-// into it before its step, so it ends with as many vectors as there are alphas.
-// on_product sees every product H b_j as it is made.
+// does not stop it. When `basis` is given, the recursion runs inside it: the start vector
+// is copied in, every later vector is written straight into its column, and it ends with as
+// many vectors as there are alphas. on_product sees every product H b_j as it is made.
 template <class Real, class OnProduct = IgnoreProduct>
 LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v,
                                         std::uint64_t max_steps, KrylovBasis<Real>* basis,
                                         OnProduct&& on_product = {}) {
     LanczosCoefficients<Real> coefficients;
+    if (basis) basis->append_copy_of(v.current);
     for (std::uint64_t j = 0;; ++j) {
-        if (basis) basis->append_copy_of(v.current);
-        const auto step = lanczos_step_and_norm(h, v, j > 0 ? &coefficients.betas.back() : nullptr, on_product);
+        const Real* previous_beta = j > 0 ? &coefficients.betas.back() : nullptr;
+        const auto step = basis ? lanczos_step_and_norm(h, basis_step(*basis, j, v), previous_beta, on_product)
+                                : lanczos_step_and_norm(h, v, previous_beta, on_product);
         coefficients.alphas.push_back(step.alpha);
-        const Real beta = step.beta;
-        if (beta < zero_norm<Real> || j + 1 == max_steps) return coefficients;
-        coefficients.betas.push_back(beta);
-        advance(v, beta);
+        if (step.beta < zero_norm<Real> || j + 1 == max_steps) return coefficients;
+        coefficients.betas.push_back(step.beta);
+        if (basis)
+            basis->append_scaled(v.work, step.beta);
+        else
+            advance(v, step.beta);
     }
 }
 
@@ -55,18 +66,19 @@ LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, Lanczo
 // products on_product sees are those of that run too; the last one, which the rebuild
 // itself does not need, is made only for it.
 template <class Real, class OnProduct = IgnoreProduct>
-void rebuild_krylov_basis(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v,
+void rebuild_krylov_basis(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v,
                           const LanczosCoefficients<Real>& coefficients, KrylovBasis<Real>& basis,
                           OnProduct&& on_product = {}, bool wants_products = false) {
     const std::size_t m = coefficients.alphas.size();
-    for (std::size_t j = 0; j < m; ++j) {
-        basis.append_copy_of(v.current);
-        if (j + 1 == m) break;
-        replay_step(h, v, coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr, coefficients.betas[j],
-                    on_product);
+    if (m == 0) return;
+    basis.append_copy_of(v.current);
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+        const ComplexVector<Real> next = basis.claim_next();
+        replay_step_into(h, basis_step(basis, j, v), coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr,
+                         coefficients.betas[j], next, on_product);
     }
-    if (m == 0 || !wants_products) return;
-    h.apply(v.current, v.work);
+    if (!wants_products) return;
+    h.apply(basis.vector(m - 1), v.work);
     on_product(v.work);
 }
 

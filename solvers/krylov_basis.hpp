@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hamiltonian/block_products.hpp"
+#include "hamiltonian/vector_kernels.hpp"
 
 namespace tarnvex {
 
@@ -19,6 +20,18 @@ public:
         Kokkos::deep_copy(Kokkos::Serial(), vector(size_), v);
         ++size_;
     }
+
+    // Appends w / beta, rounded as scal rounds it.
+    void append_scaled(const ComplexVector<Real>& w, Real beta) {
+        const Kokkos::complex<Real> inverse(Real(1) / beta, 0);
+        const ComplexVector<Real> next = vector(size_);
+        Kokkos::parallel_for("tarnvex::scal", kernel_range(w.extent(0)),
+                             [=](std::uint64_t i) { next(i) = complex_product(inverse, w(i)); });
+        ++size_;
+    }
+
+    // Counts the next column as written by the caller.
+    ComplexVector<Real> claim_next() { return vector(size_++); }
 
     std::size_t size() const { return size_; }
     ComplexVector<Real> vector(std::size_t j) const { return column<Real>(block_, j); }

@@ -24,6 +24,11 @@ struct LanczosVectors {
           current(uninitialised_vector<Real>(current_label, n)),
           work(uninitialised_vector<Real>(work_label, n)) {}
 
+    // Views of vectors kept elsewhere, such as the columns of a Krylov basis.
+    LanczosVectors(const ComplexVector<Real>& previous, const ComplexVector<Real>& current,
+                   const ComplexVector<Real>& work)
+        : previous(previous), current(current), work(work) {}
+
     ComplexVector<Real> previous, current, work;
 };
 
@@ -97,12 +102,14 @@ void advance(LanczosVectors<Real>& v, Real beta) {
     scal(Real(1) / beta, v.current);
 }
 
-// One step of an earlier run, from its recorded coefficients: no dot product is needed, and
-// the removal of the known directions and the division by beta share one pass, each element
-// rounded as the two axpys and the scaling round it.
+// One step of an earlier run, from its recorded coefficients, writing the next vector into
+// `next`: no dot product is needed, and the removal of the known directions and the
+// division by beta share one pass, each element rounded as the two axpys and the scaling
+// round it.
 template <class Real, class OnProduct = IgnoreProduct>
-void replay_step(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v, Real alpha,
-                 const Real* previous_beta, Real beta, OnProduct&& on_product = {}) {
+void replay_step_into(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, Real alpha,
+                      const Real* previous_beta, Real beta, const ComplexVector<Real>& next,
+                      OnProduct&& on_product = {}) {
     h.apply(v.current, v.work);
     on_product(v.work);
     const Kokkos::complex<Real> minus_alpha(-alpha, 0), inverse_beta(Real(1) / beta, 0);
@@ -113,8 +120,15 @@ void replay_step(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v, Real
         Kokkos::complex<Real> w = work(i);
         w += complex_product(minus_alpha, current(i));
         if (has_previous) w += complex_product(minus_beta, previous(i));
-        work(i) = complex_product(inverse_beta, w);
+        next(i) = complex_product(inverse_beta, w);
     });
+}
+
+// The same step with the next vector left in v.current, the current one in v.previous.
+template <class Real>
+void replay_step(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v, Real alpha, const Real* previous_beta,
+                 Real beta) {
+    replay_step_into(h, v, alpha, previous_beta, beta, v.work);
     std::swap(v.previous, v.current);
     std::swap(v.current, v.work);
 }
