@@ -10,6 +10,7 @@
 #include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/krylov_basis.hpp"
+#include "solvers/krylov_projection.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/zero_norm.hpp"
 
@@ -62,24 +63,28 @@ LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, Lanczo
 }
 
 // The basis of an earlier run of plain_lanczos from the same start vector, rebuilt from
-// its coefficients with the same arithmetic, so the vectors come out bit for bit. The
-// products on_product sees are those of that run too; the last one, which the rebuild
-// itself does not need, is made only for it.
-template <class Real, class OnProduct = IgnoreProduct>
+// its coefficients with the same arithmetic, so the vectors come out bit for bit. When
+// `energy` is given it receives the products H b_j of that run too, written straight into
+// its slots; the last one, which the rebuild itself does not need, is made only for it.
+template <class Real>
 void rebuild_krylov_basis(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v,
                           const LanczosCoefficients<Real>& coefficients, KrylovBasis<Real>& basis,
-                          OnProduct&& on_product = {}, bool wants_products = false) {
+                          HermitianProjection<Real>* energy) {
     const std::size_t m = coefficients.alphas.size();
     if (m == 0) return;
     basis.append_copy_of(v.current);
     for (std::size_t j = 0; j + 1 < m; ++j) {
+        const ComplexVector<Real> product = energy ? energy->next_slot() : v.work;
+        const LanczosVectors<Real> step(j > 0 ? basis.vector(j - 1) : v.previous, basis.vector(j), product);
         const ComplexVector<Real> next = basis.claim_next();
-        replay_step_into(h, basis_step(basis, j, v), coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr,
-                         coefficients.betas[j], next, on_product);
+        replay_step_into(h, step, coefficients.alphas[j], j > 0 ? &coefficients.betas[j - 1] : nullptr,
+                         coefficients.betas[j], next, [energy](const auto&) {
+                             if (energy) energy->commit();
+                         });
     }
-    if (!wants_products) return;
-    h.apply(basis.vector(m - 1), v.work);
-    on_product(v.work);
+    if (!energy) return;
+    h.apply(basis.vector(m - 1), energy->next_slot());
+    energy->commit();
 }
 
 }  // namespace tarnvex

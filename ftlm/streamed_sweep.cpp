@@ -48,9 +48,7 @@ std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
     KrylovBasis<Real> basis("basis_v", h.dimension(), record.coefficients.alphas.size());
     std::optional<HermitianProjection<Real>> energy;
     if (observes_the_hamiltonian(h, observables)) energy.emplace(basis, h.dimension());
-    rebuild_krylov_basis(
-        h, v, record.coefficients, basis, [&energy](const auto& product) { if (energy) energy->add(product); },
-        energy.has_value());
+    rebuild_krylov_basis(h, v, record.coefficients, basis, energy ? &*energy : nullptr);
     return observable_matrices(h, observables, basis, energy ? &*energy : nullptr);
 }
 

@@ -50,7 +50,14 @@ public:
 
     // The product of H with the newest vector of the basis.
     void add(const ComplexVector<Real>& product) {
-        Kokkos::deep_copy(Kokkos::Serial(), column<Real>(products_, pending_), product);
+        Kokkos::deep_copy(Kokkos::Serial(), next_slot(), product);
+        commit();
+    }
+
+    // Where the product with the next vector may be written in place of add; commit then
+    // takes it. The slot keeps its values until the next product is written.
+    ComplexVector<Real> next_slot() const { return column<Real>(products_, pending_); }
+    void commit() {
         if (++pending_ == projection_batch) flush();
     }
 
