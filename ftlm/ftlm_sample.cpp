@@ -19,10 +19,11 @@ std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
     StartVectors<Real> starts(seed);
     std::vector<FTLMSample<Real>> samples(n_random);
     const std::uint64_t max_steps = lanczos_step_limit(n_steps, n);
+    LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
+    KrylovBasis<Real> basis("basis_v", n, max_steps);  // taken by every sample in turn
     for (FTLMSample<Real>& sample : samples) {
-        LanczosVectors<Real> v(n, "v_prev", "v_curr", "w");
         starts.draw(v.current, v.previous);
-        KrylovBasis<Real> basis("basis_v", n, max_steps);
+        basis.clear();
         std::optional<HermitianProjection<Real>> energy;
         if (observes_the_hamiltonian(h, observables)) energy.emplace(basis, n);
         const LanczosCoefficients<Real> coefficients = plain_lanczos(h, v, max_steps, &basis, [&energy](const auto& product) {

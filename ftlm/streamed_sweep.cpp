@@ -40,12 +40,13 @@ std::vector<FTLMStreamSample<Real>> first_pass(const SerialHamiltonian<Real>& h,
     return records;
 }
 
-// From the start vector in v.current, as the sample's first-pass run left it.
+// From the start vector in v.current, as the sample's first-pass run left it; `basis` is
+// the room that every sample's rebuilt basis takes in turn.
 template <class Real>
 std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
     const SerialHamiltonian<Real>& h, const std::vector<SerialHamiltonian<Real>>& observables,
-    LanczosVectors<Real>& v, const FTLMStreamSample<Real>& record) {
-    KrylovBasis<Real> basis("basis_v", h.dimension(), record.coefficients.alphas.size());
+    LanczosVectors<Real>& v, KrylovBasis<Real>& basis, const FTLMStreamSample<Real>& record) {
+    basis.clear();
     std::optional<HermitianProjection<Real>> energy;
     if (observes_the_hamiltonian(h, observables)) energy.emplace(basis, h.dimension());
     rebuild_krylov_basis(h, v, record.coefficients, basis, energy ? &*energy : nullptr);
@@ -72,12 +73,16 @@ FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& h, cons
     // Without observables the second pass needs no vectors, only the first pass's Ritz data.
     starts.restart();
     std::optional<LanczosVectors<Real>> v;
-    if (!observables.empty()) v.emplace(n, "v_prev", "v_curr", "w");
+    std::optional<KrylovBasis<Real>> basis;
+    if (!observables.empty()) {
+        v.emplace(n, "v_prev", "v_curr", "w");
+        basis.emplace("basis_v", n, lanczos_step_limit(n_steps, n));
+    }
     for (std::size_t r = 0; r < records.size(); ++r) {
         std::vector<ObservableMatrix<Real>> matrices;
         if (v) {
             starts.draw(v->current, v->previous);
-            matrices = rebuilt_observable_matrices(h, observables, *v, records[r]);
+            matrices = rebuilt_observable_matrices(h, observables, *v, *basis, records[r]);
         }
         for (std::size_t k = 0; k < beta_grid.size(); ++k)
             sums[k].add(r, records[r], matrices, references.for_beta(beta_grid[k]), beta_grid[k]);

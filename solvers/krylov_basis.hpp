@@ -33,6 +33,9 @@ public:
     // Counts the next column as written by the caller.
     ComplexVector<Real> claim_next() { return vector(size_++); }
 
+    // Forgets the vectors and keeps the room, for the next recursion of the same length.
+    void clear() { size_ = 0; }
+
     std::size_t size() const { return size_; }
     ComplexVector<Real> vector(std::size_t j) const { return column<Real>(block_, j); }
     auto vectors() const { return columns(block_, 0, size_); }
