@@ -26,11 +26,8 @@ constexpr Real floor_value = 100 * std::numeric_limits<Real>::epsilon();
 template <class Real>
 constexpr Real second_pass_ratio = Real(0.7071067811865476);
 
-
 template <class Real>
 using Matrix = std::vector<std::vector<Complex<Real>>>;
-
-
 
 // w -= V (V^H w) over the columns [first, end) of V, for every column of w at once; the
 // same coefficients applied to the products keep hw = H w.
