@@ -48,6 +48,7 @@ def test_diagonal_hamiltonian_gives_its_smallest_entries(suffix):
     np.testing.assert_array_equal(np.array(result.eigenvectors), np.eye(16)[order])
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_more_states_than_the_dimension_gives_the_whole_spectrum(suffix):
     h, dense = field_chain(2, suffix)
     result = davidson(h, suffix, n_eig=7)

@@ -44,6 +44,7 @@ def test_signatures(suffix):
         assert getattr(tv, name).__doc__ == name + signature
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_calls_and_their_failures(suffix):
     s = suffix
     h, other = ring(s), ring(OTHER[s])
@@ -94,6 +95,7 @@ def test_calls_and_their_failures(suffix):
             assert call() == expected
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_result_classes_hand_out_copies(suffix):
     s = suffix
     result = getattr(tv, "davidson_lowest_Serial" + s)(ring(s), n_eig=2)

@@ -172,6 +172,7 @@ def test_literature_energies(label, build, expected, name, suffix):
     assert abs(energy - expected) <= tolerance
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 @pytest.mark.parametrize("maxiter", [200, 7])
 @pytest.mark.parametrize("model", ["spin-1/2 in fields", "hubbard"])
 def test_two_pass_equals_one_pass_bit_for_bit(model, maxiter, suffix):
@@ -230,6 +231,7 @@ def uniform(draw, suffix):
     return t + t - np.float32(1)
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_single_step_returns_the_start_vector(suffix):
     basis = tv.SpinHalfBasis(8, sector(use_sz=True, sz2=0))
     terms = dm.heisenberg_ring_terms(8)
@@ -247,6 +249,7 @@ def test_single_step_returns_the_start_vector(suffix):
         assert energy == pytest.approx(np.vdot(start, dense @ start).real, rel=1e-5)
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_small_and_empty_spaces(suffix):
     dtype = PRECISIONS[suffix][0]
     empty = hamiltonian(tv.SpinHalfBasis(4, sector(use_sz=True, sz2=1)), cls("SpinHalfSite", suffix)(),
@@ -263,6 +266,7 @@ def test_small_and_empty_spaces(suffix):
         assert energy == 0.0 and np.array_equal(psi, np.zeros(ring8.dimension(), dtype=dtype))
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_arguments(suffix):
     other = "_FP32" if suffix == "_FP64" else "_FP64"
     h = spin_ring(8, 0.5, suffix)

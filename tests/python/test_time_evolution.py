@@ -60,6 +60,7 @@ def test_full_krylov_space_is_exact(suffix, chain, scale):
     np.testing.assert_allclose(result.observable_expectations, expectations, atol=TOLERANCE[suffix], rtol=0)
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 @pytest.mark.parametrize("n_steps", [1, 4, D])
 def test_negative_time_conjugates_and_scaling_changes_nothing(suffix, chain, n_steps):
     h, _ = chain
@@ -72,6 +73,7 @@ def test_negative_time_conjugates_and_scaling_changes_nothing(suffix, chain, n_s
     assert forward[0] == pytest.approx(1.0, abs=TOLERANCE[suffix])
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_one_step_keeps_the_mean_energy_phase(suffix, chain):
     h, matrix = chain
     psi0 = start_state(suffix)
@@ -109,6 +111,7 @@ def test_empty_results(suffix, chain):
         assert (result.time_grid, result.survival_probabilities, result.observable_expectations) == ([], [], [])
 
 
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
 def test_zero_steps_and_no_observables(suffix, chain):
     h, _ = chain
     psi0 = start_state(suffix)
