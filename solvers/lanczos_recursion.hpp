@@ -46,15 +46,42 @@ struct IgnoreProduct {
 };
 
 // work = H current with the known directions removed; returns alpha = Re <current|H current>.
-// on_product sees H current before anything is removed from it.
-template <class Real, class OnProduct = IgnoreProduct>
-Real lanczos_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, const Real* previous_beta,
-                  OnProduct&& on_product = {}) {
+template <class Real>
+Real lanczos_step(const SerialHamiltonian<Real>& h, const LanczosVectors<Real>& v, const Real* previous_beta) {
     h.apply(v.current, v.work);
-    on_product(v.work);
     const Real alpha = dot(v.current, v.work).real();
     remove_known_directions(v, alpha, previous_beta);
     return alpha;
+}
+
+// Element i of w - alpha current - previous_beta previous, rounded as the two axpys of
+// remove_known_directions round it, for the kernels that fuse it with more work.
+template <class Real>
+struct KnownDirections {
+    KnownDirections(const LanczosVectors<Real>& v, Real alpha, const Real* previous_beta)
+        : minus_alpha(-alpha, 0),
+          minus_beta(previous_beta ? -*previous_beta : Real(0), 0),
+          has_previous(previous_beta != nullptr),
+          current(v.current),
+          previous(v.previous) {}
+
+    Kokkos::complex<Real> removed_from(Kokkos::complex<Real> w, std::uint64_t i) const {
+        w += complex_product(minus_alpha, current(i));
+        if (has_previous) w += complex_product(minus_beta, previous(i));
+        return w;
+    }
+
+    Kokkos::complex<Real> minus_alpha, minus_beta;
+    bool has_previous;
+    ComplexVector<Real> current, previous;
+};
+
+// previous = current, current = work: the three vectors trade places instead of copying
+// their values, the old previous becoming the next work vector.
+template <class Real>
+void rotate(LanczosVectors<Real>& v) {
+    std::swap(v.previous, v.current);
+    std::swap(v.current, v.work);
 }
 
 // The coefficients of one step of the plain recursion.
@@ -74,17 +101,13 @@ StepCoefficients<Real> lanczos_step_and_norm(const SerialHamiltonian<Real>& h, c
     h.apply(v.current, v.work);
     on_product(v.work);
     const Real alpha = dot(v.current, v.work).real();
-    const Kokkos::complex<Real> minus_alpha(-alpha, 0);
-    const Kokkos::complex<Real> minus_beta(previous_beta ? -*previous_beta : Real(0), 0);
-    const bool has_previous = previous_beta != nullptr;
-    const ComplexVector<Real> current = v.current, previous = v.previous, work = v.work;
+    const KnownDirections<Real> known(v, alpha, previous_beta);
+    const ComplexVector<Real> work = v.work;
     Accumulator squares = 0;
     Kokkos::parallel_reduce(
         "tarnvex::lanczos_update", kernel_range(work.extent(0)),
         [=](std::uint64_t i, Accumulator& partial) {
-            Kokkos::complex<Real> w = work(i);
-            w += complex_product(minus_alpha, current(i));
-            if (has_previous) w += complex_product(minus_beta, previous(i));
+            const Kokkos::complex<Real> w = known.removed_from(work(i), i);
             work(i) = w;
             const Accumulator re = w.real(), im = w.imag();
             partial += re * re + im * im;
@@ -93,12 +116,10 @@ StepCoefficients<Real> lanczos_step_and_norm(const SerialHamiltonian<Real>& h, c
     return {alpha, static_cast<Real>(std::sqrt(squares))};
 }
 
-// previous = current, current = work / beta. The three vectors trade places instead of
-// copying their values: the old previous becomes the next work vector.
+// previous = current, current = work / beta.
 template <class Real>
 void advance(LanczosVectors<Real>& v, Real beta) {
-    std::swap(v.previous, v.current);
-    std::swap(v.current, v.work);
+    rotate(v);
     scal(Real(1) / beta, v.current);
 }
 
@@ -112,15 +133,11 @@ void replay_step_into(const SerialHamiltonian<Real>& h, const LanczosVectors<Rea
                       OnProduct&& on_product = {}) {
     h.apply(v.current, v.work);
     on_product(v.work);
-    const Kokkos::complex<Real> minus_alpha(-alpha, 0), inverse_beta(Real(1) / beta, 0);
-    const Kokkos::complex<Real> minus_beta(previous_beta ? -*previous_beta : Real(0), 0);
-    const bool has_previous = previous_beta != nullptr;
-    const ComplexVector<Real> current = v.current, previous = v.previous, work = v.work;
+    const KnownDirections<Real> known(v, alpha, previous_beta);
+    const Kokkos::complex<Real> inverse_beta(Real(1) / beta, 0);
+    const ComplexVector<Real> work = v.work;
     Kokkos::parallel_for("tarnvex::lanczos_replay", kernel_range(work.extent(0)), [=](std::uint64_t i) {
-        Kokkos::complex<Real> w = work(i);
-        w += complex_product(minus_alpha, current(i));
-        if (has_previous) w += complex_product(minus_beta, previous(i));
-        next(i) = complex_product(inverse_beta, w);
+        next(i) = complex_product(inverse_beta, known.removed_from(work(i), i));
     });
 }
 
@@ -129,8 +146,7 @@ template <class Real>
 void replay_step(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v, Real alpha, const Real* previous_beta,
                  Real beta) {
     replay_step_into(h, v, alpha, previous_beta, beta, v.work);
-    std::swap(v.previous, v.current);
-    std::swap(v.current, v.work);
+    rotate(v);
 }
 
 }  // namespace tarnvex
