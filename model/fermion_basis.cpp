@@ -6,7 +6,9 @@ namespace tarnvex {
 
 FermionBasis::FermionBasis(std::int32_t n_sites, const Sector& sector)
     : ListedBasis(checked_site_count("FermionBasis", n_sites, one_bit_per_site), one_bit_per_site, sector) {
-    set_states(sector.use_n ? codes_with_popcount(n_sites, sector.n) : all_codes(std::uint64_t{1} << n_sites));
+    list_states("FermionBasis", [&] {
+        return sector.use_n ? codes_with_popcount(n_sites, sector.n) : all_codes(std::uint64_t{1} << n_sites);
+    });
 }
 
 }  // namespace tarnvex

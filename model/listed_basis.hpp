@@ -3,6 +3,7 @@
 #include "model/basis.hpp"
 #include "model/sector.hpp"
 #include "model/state_list.hpp"
+#include "model/state_list_size.hpp"
 
 namespace tarnvex {
 
@@ -22,7 +23,15 @@ public:
 protected:
     ListedBasis(std::int32_t n_sites, SiteEncoding encoding, const Sector& sector)
         : n_sites_(n_sites), encoding_(encoding), sector_(sector) {}
-    void set_states(std::vector<StateCode> codes) { states_ = StateList(std::move(codes)); }
+    // enumerate() returns the codes in ascending order; `kind` names the basis when they do not fit.
+    template <class Enumerate>
+    void list_states(const char* kind, Enumerate enumerate) {
+        try {
+            states_ = StateList(enumerate());
+        } catch (const StateListTooLarge& failure) {
+            throw_basis_too_large(kind, failure);
+        }
+    }
 
 private:
     std::int32_t n_sites_;

@@ -19,7 +19,7 @@ std::vector<StateCode> codes_with_sz(std::int32_t n_sites, std::int32_t sz2) {
 
 SpinHalfBasis::SpinHalfBasis(std::int32_t n_sites, const Sector& sector)
     : ListedBasis(checked_site_count("SpinHalfBasis", n_sites, one_bit_per_site), one_bit_per_site, sector) {
-    if (listed()) set_states(codes_with_sz(n_sites, sector.sz2));
+    if (listed()) list_states("SpinHalfBasis", [&] { return codes_with_sz(n_sites, sector.sz2); });
 }
 
 std::uint64_t SpinHalfBasis::size() const { return listed() ? ListedBasis::size() : full_size(); }

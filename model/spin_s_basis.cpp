@@ -30,8 +30,10 @@ std::vector<StateCode> codes_with_sz(std::int32_t n_sites, std::int32_t d, std::
 SpinSBasis::SpinSBasis(std::int32_t n_sites, double spin, const Sector& sector)
     : ListedBasis(n_sites, checked_encoding(n_sites, spin), sector), spin_(spin) {
     const std::int32_t d = dimension_per_site();
-    set_states(sector.use_sz ? codes_with_sz(n_sites, d, sector.sz2)
-                             : all_codes(saturating_power(static_cast<std::uint64_t>(d), n_sites)));
+    list_states("SpinSBasis", [&] {
+        return sector.use_sz ? codes_with_sz(n_sites, d, sector.sz2)
+                             : all_codes(saturating_power(static_cast<std::uint64_t>(d), n_sites));
+    });
 }
 
 }  // namespace tarnvex

@@ -3,20 +3,19 @@
 #include <algorithm>
 
 #include "model/state_counting.hpp"
+#include "model/state_list_size.hpp"
 
 namespace tarnvex {
 
 std::vector<StateCode> all_codes(std::uint64_t count) {
-    std::vector<StateCode> codes;
-    codes.reserve(count);
+    std::vector<StateCode> codes = reserved_state_codes(count);
     for (StateCode code = 0; code < count; ++code) codes.push_back(code);
     return codes;
 }
 
 std::vector<StateCode> codes_with_popcount(int n_bits, int ones) {
     const std::uint64_t count = binomial(n_bits, ones);
-    std::vector<StateCode> codes;
-    codes.reserve(count);
+    std::vector<StateCode> codes = reserved_state_codes(count);
     if (count == 0) return codes;
     StateCode code = ones == 0 ? 0 : (~StateCode{0} >> (64 - ones));
     codes.push_back(code);
@@ -129,9 +128,8 @@ private:
 }  // namespace
 
 std::vector<StateCode> digit_codes(int n_sites, int d, std::int64_t digit_sum, std::uint64_t expected) {
-    std::vector<StateCode> codes;
-    if (digit_sum < 0 || digit_sum > std::int64_t{n_sites} * (d - 1)) return codes;
-    codes.reserve(expected);
+    if (digit_sum < 0 || digit_sum > std::int64_t{n_sites} * (d - 1)) return {};
+    std::vector<StateCode> codes = reserved_state_codes(expected);
     DigitOdometer odometer(n_sites, d, digit_sum);
     do codes.push_back(odometer.code());
     while (odometer.advance());
@@ -140,8 +138,7 @@ std::vector<StateCode> digit_codes(int n_sites, int d, std::int64_t digit_sum, s
 
 std::vector<StateCode> electron_codes(const ElectronSector& sector) {
     const std::uint64_t count = electron_code_count(sector);
-    std::vector<StateCode> codes;
-    codes.reserve(count);
+    std::vector<StateCode> codes = reserved_state_codes(count);
     if (count == 0) return codes;
     ElectronWalk walk{sector.allow_double_occupancy, sector.fix_up, sector.fix_dn, codes};
     walk.visit(sector.n_sites - 1, 0, sector.nup, sector.ndn);

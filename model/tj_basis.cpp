@@ -6,7 +6,9 @@ namespace tarnvex {
 
 TJBasis::TJBasis(std::int32_t n_sites, const Sector& sector)
     : ListedBasis(checked_site_count("TJBasis", n_sites, two_bits_per_site), two_bits_per_site, sector) {
-    set_states(electron_codes({n_sites, sector.use_nup, sector.nup, sector.use_ndn, sector.ndn, false}));
+    list_states("TJBasis", [&] {
+        return electron_codes({n_sites, sector.use_nup, sector.nup, sector.use_ndn, sector.ndn, false});
+    });
 }
 
 }  // namespace tarnvex

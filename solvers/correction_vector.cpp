@@ -55,6 +55,7 @@ CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamilton
     scal(eta, b);
     const Real bnorm = vector_norm(b);
     if (bnorm < 4 * eps) return {HostVector<Real>(dim), 0, 0, true};
+    if (max_iter < 0) throw std::invalid_argument("max_iter must be non-negative");
 
     const auto z = labelled<Real>("tarnvex::cv::z", dim);
     const auto Ap = labelled<Real>("tarnvex::cv::Ap", dim);

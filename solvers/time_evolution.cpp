@@ -44,8 +44,6 @@ KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVecto
     fill_zero(v.previous);
     copy_to_view(psi0, v.current);
     scal(Real(1) / norm, v.current);
-    // A negative n_steps asks for a negative number of views: refused as the reservation would be.
-    if (k_max < 0) throw std::length_error("vector too long");
     KrylovSpace<Real> space(dim, static_cast<std::size_t>(k_max));
     space.alphas.reserve(static_cast<std::size_t>(k_max));
     space.betas.reserve(static_cast<std::size_t>(k_max));
@@ -104,6 +102,7 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     if (dim == 0 || psi0.empty() || time_grid.empty()) return {};
     const Real norm = host_norm(psi0);
     if (norm < zero_norm<Real>) return {};
+    if (n_steps < 0) throw std::invalid_argument("n_steps must be non-negative");
 
     const auto space = krylov_space(H, psi0, norm, std::min(static_cast<std::int32_t>(dim), n_steps));
     const auto eigen = tridiagonal_eigen(space.alphas, space.betas, static_cast<std::int32_t>(space.alphas.size()));

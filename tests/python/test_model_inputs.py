@@ -153,12 +153,30 @@ def test_spin_s_sectors_at_the_limits(n, spin, sz2, printed):
     assert run.stdout.strip() == printed
 
 
-def test_sector_of_two_billion_states_is_counted_not_lost():
-    """2e9 + 1 states of 8 bytes do not fit under the cap: the reservation fails instead of a count
-    that wrapped round to an empty basis."""
-    run = run_with_memory_limit(SECTOR_SCRIPT.format(n=2, spin=1e9, sz2=0) + "print(b.size())")
+TOO_LARGE_CASES = [
+    # (basis built in the child, its number of states, the error type), each 8 bytes a state.
+    # The first two would exceed any machine's memory and are refused before an allocation is
+    # tried; the 2e9 + 1 states of the third fail the allocation under the child's cap; the
+    # last two are beyond what a list can index, which keeps the length error's ValueError.
+    ("tv.SpinHalfBasis(63, sector(use_sz=True, sz2=1))", 916312070471295267, "MemoryError"),
+    ("tv.FermionBasis(40)", 2**40, "MemoryError"),
+    ("tv.SpinSBasis(2, 1e9, sector(use_sz=True, sz2=0))", 2_000_000_001, "MemoryError"),
+    ("tv.TJBasis(31)", 3**31, "MemoryError"),
+    ("tv.HubbardBasis(31)", 4**31, "ValueError"),
+    ("tv.FermionBasis(63)", 2**63, "ValueError"),
+]
+
+
+@pytest.mark.parametrize("build,states,error", TOO_LARGE_CASES, ids=[c[0] for c in TOO_LARGE_CASES])
+def test_a_basis_too_large_for_memory_says_how_large(build, states, error):
+    """The count is exact (not wrapped round to a small basis) and the message names the basis."""
+    script = ("def sector(**fields):\n    s = tv.Sector()\n    for k, v in fields.items(): setattr(s, k, v)\n"
+              "    return s\n" + f"b = {build}\n")
+    run = run_with_memory_limit(script)
+    kind = build.split("(")[0].removeprefix("tv.")
     assert run.returncode != 0
-    assert run.stderr.strip().splitlines()[-1].startswith("MemoryError")
+    assert run.stderr.strip().splitlines()[-1] == (
+        f"{error}: {kind}: the {states} states of this basis need {8 * states} bytes, more than can be allocated")
 
 
 def test_two_sites_of_large_spin_against_pairs_of_digits():

@@ -129,7 +129,7 @@ def test_refused_arguments(suffix, chain):
         (dict(psi0=psi0[:-1]), ValueError, "psi0 vector size does not match Hamiltonian dimension"),
         (dict(observables=[h, other]), ValueError, r"^observables\[1\]: dimension 16 does not match Hamiltonian dimension 32$"),
         (dict(observables=[other], time_grid=[]), ValueError, r"^observables\[0\]: dimension 16 does not match Hamiltonian dimension 32$"),
-        (dict(n_steps=-1), ValueError, "^vector too long$"),
+        (dict(n_steps=-1), ValueError, "^n_steps must be non-negative$"),
         (dict(time_grid=[0.0, "1"], psi0=psi0[:-1]), TypeError, None),
     ]
     for change, error, message in cases:

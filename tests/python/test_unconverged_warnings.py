@@ -89,10 +89,14 @@ def test_lanczos_step_below_tol_at_maxiter_counts_as_met(suffix):
     ("lanczos_ground_state", "maxiter", dict(maxiter=-1)),
     ("lanczos_two_pass", "maxiter", dict(maxiter=-5)),
     ("continued_fraction_coeffs", "n_iter", dict(n_iter=-1)),
+    ("correction_vector_spectral", "max_iter", dict(max_iter=-1)),
+    ("time_evolve", "n_steps", dict(n_steps=-1)),
 ])
 def test_negative_iteration_counts_are_named(suffix, name, argument, kwargs):
     h = ring(6, suffix)
-    args = (np.ones(h.dimension(), dtype=PRECISIONS[suffix][0]),) if name == "continued_fraction_coeffs" else ()
+    state = np.ones(h.dimension(), dtype=PRECISIONS[suffix][0])
+    args = {"continued_fraction_coeffs": (state,), "correction_vector_spectral": (state, 0.0, 1.0),
+            "time_evolve": (state, [0.0, 1.0])}.get(name, ())
     with pytest.raises(ValueError, match=f"^{argument} must be non-negative$"):
         solver(name, suffix)(h, *args, **kwargs)
 
