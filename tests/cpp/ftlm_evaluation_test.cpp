@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -100,22 +101,16 @@ TYPED_TEST(FtlmEvaluation, StrongNegativeBetaStaysFinite) {
         EXPECT_NEAR(std::log(result.partition_functions[0]), std::log(exact.z), 1e-12);
 }
 
-TYPED_TEST(FtlmEvaluation, NanBetasGetNanEntropyAndLeaveTheOtherPointsAlone) {
+TYPED_TEST(FtlmEvaluation, NanBetaIsRefusedWithItsPositionEvenWithNothingToEvaluate) {
     using Real = TypeParam;
     const Real nan = std::numeric_limits<Real>::quiet_NaN();
-    for (const std::vector<Real>& finite : {std::vector<Real>{Real(0.5), 0, 1}, std::vector<Real>{Real(0.5), 1}}) {
-        std::vector<Real> with_nan{nan};
-        for (const Real beta : finite) with_nan.insert(with_nan.end(), {beta, nan});
-        const auto a = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, finite, 0);
-        const auto b = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, with_nan, 0);
-        for (std::size_t k = 0; k < with_nan.size(); ++k) {
-            if (std::isnan(with_nan[k])) {
-                EXPECT_TRUE(std::isnan(b.entropies[k]));
-                continue;
-            }
-            const std::size_t i = (k - 1) / 2;
-            EXPECT_TRUE(same_bits(a.entropies[i], b.entropies[k])) << with_nan[k];
-            EXPECT_TRUE(same_bits(a.specific_heats[i], b.specific_heats[k])) << with_nan[k];
+    for (const std::vector<FTLMSample<Real>>& samples : {std::vector<FTLMSample<Real>>{two_level_record<Real>()},
+                                                         std::vector<FTLMSample<Real>>{}}) {
+        try {
+            ftlm_evaluate_sweep<Real>(samples, {1, std::numeric_limits<Real>::infinity(), nan, nan}, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), "beta_grid[2] is NaN");
         }
     }
 }
