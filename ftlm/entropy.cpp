@@ -45,18 +45,12 @@ void fill_entropies(FTLMSweepResult<Real>& result) {
     // An infinite beta keeps the limit its grid point set and bounds no segment.
     order.erase(std::remove_if(order.begin(), order.end(), [&betas](std::size_t k) { return std::isinf(betas[k]); }),
                 order.end());
-    if (order.empty()) return;
-
-    if (betas[order.front()] <= Real(1e-4)) {
-        const Real log_dimension = std::log(static_cast<Real>(result.dimension));
-        const auto non_negative_begin =
-            std::partition_point(order.begin(), order.end(), [&betas](std::size_t k) { return betas[k] < 0; });
-        walk_outward(result, log_dimension, non_negative_begin, order.end());
-        walk_outward(result, log_dimension, std::make_reverse_iterator(non_negative_begin), order.rend());
-        return;
-    }
-    for (const std::size_t k : order)
-        result.entropies[k] = clamped_at_zero((result.internal_energies[k] - result.free_energies[k]) * betas[k]);
+    if (order.empty() || betas[order.front()] > Real(1e-4)) return;
+    const Real log_dimension = std::log(static_cast<Real>(result.dimension));
+    const auto non_negative_begin =
+        std::partition_point(order.begin(), order.end(), [&betas](std::size_t k) { return betas[k] < 0; });
+    walk_outward(result, log_dimension, non_negative_begin, order.end());
+    walk_outward(result, log_dimension, std::make_reverse_iterator(non_negative_begin), order.rend());
 }
 
 template void fill_entropies(FTLMSweepResult<float>&);

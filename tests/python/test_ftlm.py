@@ -1,6 +1,7 @@
 """Finite-temperature Lanczos thermodynamics against dense references built here."""
 import math
 import re
+import sys
 
 import numpy as np
 import pytest
@@ -357,6 +358,43 @@ def test_a_nan_beta_is_refused_before_any_vector_or_kernel(tmp_path, suffix):
     allocations = [e.split(" ", 1)[1] for e in events if e.startswith("allocate ") and "Kokkos::" not in e]
     assert allocations == ["tarnvex::row_offsets", "tarnvex::col_indices", "tarnvex::values", "tarnvex::diagonal"]
     assert [e for e in events if e.startswith("parallel_") and "Kokkos::View::" not in e] == []
+
+
+HUGE_BETAS = {"_FP64": [1e200, 1e308, sys.float_info.max], "_FP32": [1e30, float(np.finfo(np.float32).max)]}
+
+
+@pytest.mark.parametrize("sign", [1.0, -1.0])
+def test_a_huge_finite_beta_meets_the_infinite_limit(dense, ring, suffix, sign):
+    """Past the point where every Boltzmann weight but that of the lowest (highest) level is
+    0, U, C and <O> are those of beta = +inf (-inf), bit for bit, F, U, C and S are finite and
+    S no longer changes; Z may overflow to inf."""
+    thermal, o_matrix = dense
+    h, o = ring
+    huge = [sign * beta for beta in HUGE_BETAS[suffix]]
+    limit = len(huge)
+    result = solver("ftlm_sweep_streamed_", suffix)(h, huge + [sign * math.inf], [o], 5, D, 3)
+    level = 0 if sign > 0 else -1
+    state = thermal.vectors[:, level]
+    tolerance = 1e-9 if suffix == "_FP64" else 2e-4
+    assert result.internal_energies[limit] == pytest.approx(thermal.energies[level], rel=tolerance)
+    assert result.observable_expectations[0][limit] == pytest.approx(np.vdot(state, o_matrix @ state), abs=tolerance)
+    for k in range(limit):
+        assert all(math.isfinite(x) for x in (result.free_energies[k], result.internal_energies[k],
+                                              result.specific_heats[k], result.entropies[k])), huge[k]
+        assert result.internal_energies[k] == result.internal_energies[limit], huge[k]
+        assert result.specific_heats[k] == result.specific_heats[limit] == 0, huge[k]
+        assert result.observable_expectations[0][k] == result.observable_expectations[0][limit], huge[k]
+        assert result.free_energies[k] == pytest.approx(result.free_energies[limit], rel=tolerance), huge[k]
+        assert result.entropies[k] == result.entropies[0], huge[k]
+    if sign > 0:  # above 1e-4 each point's S = beta (U - F) stands, and so does that of +inf
+        assert result.entropies[0] == result.entropies[limit]
+
+    single, single_limit = solver("ftlm_", suffix)(h, huge[-1]), solver("ftlm_", suffix)(h, sign * math.inf)
+    assert math.isfinite(single.entropy) and math.isfinite(single.free_energy)
+    assert (single.internal_energy, single.specific_heat) == (single_limit.internal_energy, 0.0)
+    dynamics = solver("ftlm_dynamics_", suffix)
+    assert repr(dynamics(h, huge[-1], o, o, [0.0, 1.5], 3, D).correlations) == \
+        repr(dynamics(h, sign * math.inf, o, o, [0.0, 1.5], 3, D).correlations)
 
 
 def test_negative_beta_mirrors_positive_beta_of_minus_h(suffix):
