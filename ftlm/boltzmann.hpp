@@ -8,10 +8,14 @@
 
 namespace tarnvex {
 
+// Below this exponent a Boltzmann factor counts as 0.
+template <class Real>
+constexpr Real boltzmann_cut_off = -80;
+
 // e^y, cut to 0 below y = -80; a NaN stays NaN.
 template <class Real>
 Real boltzmann_factor(Real y) {
-    return y < Real(-80) ? Real(0) : std::exp(y);
+    return y < boltzmann_cut_off<Real> ? Real(0) : std::exp(y);
 }
 
 // Thermal exponents are taken relative to the lowest Ritz value of all samples at
@@ -32,11 +36,16 @@ struct ReferenceEnergies {
     Real for_beta(Real beta) const { return beta < 0 ? highest : lowest; }
 };
 
+// Sums over the weighted levels, x_i being the thermal exponent -beta (E_i - reference).
+// The energy spread enters through x_i rather than E_i: beta^2 (<E^2> - <E>^2) and
+// beta (U - reference) would multiply rounding noise by beta (or overflow at a huge one),
+// while every weighted x_i lies in [-80, 0] whatever beta is.
 template <class Real>
 struct ThermalMoments {
-    Real z = 0;   // sum of w_i^2 e^{x_i}
-    Real e = 0;   // the same weighted by E_i
-    Real e2 = 0;  // and by E_i^2
+    Real z = 0;   // sum of p_i = w_i^2 e^{x_i}
+    Real e = 0;   // sum of p_i E_i
+    Real x = 0;   // sum of p_i x_i
+    Real x2 = 0;  // sum of p_i x_i^2
 };
 
 // x * beta, but 0 whenever x is 0, also for an infinite beta where the product would be
@@ -58,11 +67,15 @@ ThermalMoments<Real> thermal_moments(const std::vector<Real>& ritz_values, const
     ThermalMoments<Real> moments;
     for (std::size_t i = 0; i < ritz_values.size(); ++i) {
         const Real energy = ritz_values[i];
-        const Real p = first_components[i] * first_components[i] *
-                       boltzmann_factor(thermal_exponent(energy, reference, beta));
+        const Real x = thermal_exponent(energy, reference, beta);
+        // Below the cut-off a level weighs nothing; its x may be -inf (infinite beta).
+        if (x < boltzmann_cut_off<Real>) continue;
+        const Real p = first_components[i] * first_components[i] * std::exp(x);
+        const Real px = p * x;
         moments.z += p;
         moments.e += p * energy;
-        moments.e2 += energy * energy * p;
+        moments.x += px;
+        moments.x2 += px * x;
     }
     return moments;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ftlm/beta_arguments.hpp"
 #include "ftlm/boltzmann.hpp"
 #include "ftlm/gaussian_random_vector.hpp"
 #include "hamiltonian/operator_dimensions.hpp"
@@ -105,6 +106,7 @@ template <class Real>
 FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real beta, const SerialHamiltonian<Real>& a,
                                        const SerialHamiltonian<Real>& b, const std::vector<Real>& time_grid,
                                        std::int32_t n_random, std::int32_t n_steps, std::uint64_t seed) {
+    require_beta_is_a_number(beta);
     require_dimension_of_h(h, a, "A");
     require_dimension_of_h(h, b, "B");
     const std::uint64_t n = h.dimension();

@@ -18,7 +18,8 @@ struct FTLMDynamicsResult {
     std::vector<Real> correlation_errors;
 };
 
-// A and B must have H's dimension (std::invalid_argument otherwise). N = 0, a count that
+// beta must not be NaN and A and B must have H's dimension (std::invalid_argument
+// otherwise, before any work). N = 0, a count that
 // is not positive, an empty time grid or no finite Ritz value give the empty result.
 template <class Real>
 FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real beta, const SerialHamiltonian<Real>& a,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numeric>
 
 #include "ftlm/thermal_sums.hpp"
@@ -11,14 +10,11 @@ namespace tarnvex {
 
 namespace {
 
-// Ascending, NaNs last: a plain < is no strict weak ordering once a NaN is present.
 template <class Real>
-std::vector<std::size_t> ascending_nan_last(const std::vector<Real>& keys) {
+std::vector<std::size_t> ascending(const std::vector<Real>& keys) {
     std::vector<std::size_t> order(keys.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-        return !std::isnan(keys[a]) && (std::isnan(keys[b]) || keys[a] < keys[b]);
-    });
+    std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     return order;
 }
 
@@ -45,27 +41,16 @@ void walk_outward(FTLMSweepResult<Real>& result, Real log_dimension, Iterator fi
 template <class Real>
 void fill_entropies(FTLMSweepResult<Real>& result) {
     const std::vector<Real>& betas = result.beta_grid;
-    std::vector<std::size_t> order = ascending_nan_last(betas);
+    std::vector<std::size_t> order = ascending(betas);
     // An infinite beta keeps the limit its grid point set and bounds no segment.
     order.erase(std::remove_if(order.begin(), order.end(), [&betas](std::size_t k) { return std::isinf(betas[k]); }),
                 order.end());
-    const auto numbers_end = std::partition_point(order.begin(), order.end(),
-                                                  [&betas](std::size_t k) { return !std::isnan(betas[k]); });
-    for (auto it = numbers_end; it != order.end(); ++it) result.entropies[*it] = std::numeric_limits<Real>::quiet_NaN();
-    if (order.begin() == numbers_end) return;
-
-    if (betas[order.front()] <= Real(1e-4)) {
-        const Real log_dimension = std::log(static_cast<Real>(result.dimension));
-        const auto non_negative_begin =
-            std::partition_point(order.begin(), numbers_end, [&betas](std::size_t k) { return betas[k] < 0; });
-        walk_outward(result, log_dimension, non_negative_begin, numbers_end);
-        walk_outward(result, log_dimension, std::make_reverse_iterator(non_negative_begin), order.rend());
-        return;
-    }
-    for (auto it = order.begin(); it != numbers_end; ++it) {
-        const std::size_t k = *it;
-        result.entropies[k] = clamped_at_zero((result.internal_energies[k] - result.free_energies[k]) * betas[k]);
-    }
+    if (order.empty() || betas[order.front()] > Real(1e-4)) return;
+    const Real log_dimension = std::log(static_cast<Real>(result.dimension));
+    const auto non_negative_begin =
+        std::partition_point(order.begin(), order.end(), [&betas](std::size_t k) { return betas[k] < 0; });
+    walk_outward(result, log_dimension, non_negative_begin, order.end());
+    walk_outward(result, log_dimension, std::make_reverse_iterator(non_negative_begin), order.rend());
 }
 
 template void fill_entropies(FTLMSweepResult<float>&);

@@ -4,9 +4,9 @@
 
 namespace tarnvex {
 
-// Fills result.entropies from the grid, the specific heats and, when every finite beta
-// lies above 1e-4, the internal and free energies; result.dimension gives ln D. Entries
-// at an infinite beta are left as they are.
+// When the grid reaches down to beta = 1e-4, replaces result.entropies at every finite
+// beta by ln D (from result.dimension) minus the integral of C / beta from 0; otherwise,
+// and at an infinite beta, the entropies that the grid points set themselves stand.
 template <class Real>
 void fill_entropies(FTLMSweepResult<Real>& result);
 

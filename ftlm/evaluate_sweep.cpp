@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ftlm/beta_arguments.hpp"
 #include "ftlm/entropy.hpp"
 #include "ftlm/thermal_sums.hpp"
 
@@ -29,6 +30,7 @@ std::size_t observable_count(const std::vector<FTLMSample<Real>>& samples) {
 template <class Real>
 FTLMSweepResult<Real> ftlm_evaluate_sweep(const std::vector<FTLMSample<Real>>& samples,
                                           const std::vector<Real>& beta_grid, std::uint64_t dimension) {
+    require_beta_grid_of_numbers(beta_grid);
     if (samples.empty() || beta_grid.empty()) return {};
     ReferenceEnergies<Real> references;
     for (const FTLMSample<Real>& sample : samples) references.include(sample.ritz_values);

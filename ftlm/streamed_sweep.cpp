@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "ftlm/beta_arguments.hpp"
 #include "ftlm/entropy.hpp"
 #include "ftlm/evaluate_sweep.hpp"
 #include "ftlm/ftlm_sample.hpp"
@@ -59,6 +60,7 @@ template <class Real>
 FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& h, const std::vector<Real>& beta_grid,
                                           const std::vector<SerialHamiltonian<Real>>& observables,
                                           std::int32_t n_random, std::int32_t n_steps, std::uint64_t seed) {
+    require_beta_grid_of_numbers(beta_grid);
     require_dimensions_of_h(h, observables);
     const std::uint64_t n = h.dimension();
     if (n == 0 || n_random <= 0 || n_steps <= 0 || beta_grid.empty()) return {};
@@ -98,6 +100,7 @@ template <class Real>
 FTLMSweepResult<Real> ftlm_sweep(const SerialHamiltonian<Real>& h, const std::vector<Real>& beta_grid,
                                  const std::vector<SerialHamiltonian<Real>>& observables, std::int32_t n_random,
                                  std::int32_t n_steps, std::uint64_t seed, std::int32_t use_samples) {
+    require_beta_grid_of_numbers(beta_grid);
     if (use_samples == 0) return ftlm_sweep_streamed(h, beta_grid, observables, n_random, n_steps, seed);
     return ftlm_evaluate_sweep(ftlm_sample(h, observables, n_random, n_steps, seed), beta_grid, h.dimension());
 }
@@ -106,6 +109,7 @@ template <class Real>
 FTLMResult<Real> ftlm(const SerialHamiltonian<Real>& h, Real beta,
                       const std::vector<SerialHamiltonian<Real>>& observables, std::int32_t n_random,
                       std::int32_t n_steps, std::uint64_t seed) {
+    require_beta_is_a_number(beta);
     const FTLMSweepResult<Real> sweep = ftlm_sweep_streamed(h, {beta}, observables, n_random, n_steps, seed);
     FTLMResult<Real> result;
     result.dimension = h.dimension();

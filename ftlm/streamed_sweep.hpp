@@ -26,7 +26,8 @@ struct FTLMResult {
 // The result of ftlm_evaluate_sweep(ftlm_sample(h, observables, ...), beta_grid, N), bit
 // for bit, while holding the Krylov basis of one sample at a time: a first pass keeps only
 // each sample's coefficients and Ritz data, a second one regenerates the start vectors and
-// rebuilds each basis to project the observables.
+// rebuilds each basis to project the observables. A NaN in the grid, like an observable of
+// another dimension, raises std::invalid_argument before any work.
 template <class Real>
 FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& h, const std::vector<Real>& beta_grid,
                                           const std::vector<SerialHamiltonian<Real>>& observables,
@@ -39,6 +40,7 @@ FTLMSweepResult<Real> ftlm_sweep(const SerialHamiltonian<Real>& h, const std::ve
                                  std::int32_t n_steps, std::uint64_t seed, std::int32_t use_samples);
 
 // The streamed sweep on the grid {beta}; dimension and beta are set even when it is empty.
+// A NaN beta raises std::invalid_argument.
 template <class Real>
 FTLMResult<Real> ftlm(const SerialHamiltonian<Real>& h, Real beta,
                       const std::vector<SerialHamiltonian<Real>>& observables, std::int32_t n_random,

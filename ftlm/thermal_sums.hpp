@@ -47,7 +47,8 @@ public:
         partial_z_[r] = moments.z;
         z_ += moments.z;
         e_ += moments.e;
-        e2_ += moments.e2;
+        x_ += moments.x;
+        x2_ += moments.x2;
         z_squares_ += moments.z * moments.z;
         const std::size_t present = std::min(matrices.size(), observable_sums_.size());
         if (present == 0) return;
@@ -60,8 +61,8 @@ public:
     }
 
     // Entries k of `result` from the sums; all but effective_samples stay 0 unless the
-    // partition sums are positive. The entropy is left to fill_entropies except at an
-    // infinite beta, whose limit needs the shifted ln Z.
+    // partition sums are positive. The entropy is the point's own S = beta (U - F), which
+    // fill_entropies replaces at finite beta when it integrates from beta = 0.
     void finish(FTLMSweepResult<Real>& result, std::size_t k, Real reference) const {
         const Real beta = result.beta_grid[k];
         result.effective_samples[k] = z_squares_ > 0 ? z_ * z_ / z_squares_ : Real(0);
@@ -77,14 +78,12 @@ public:
         const Real u = e_ / z_;
         result.internal_energies[k] = u;
         result.free_energies[k] = beta > 0 ? reference - log_shifted_z / beta : Real(0);
-        if (std::isinf(beta)) {
-            // Only the reference level carries weight: no energy variance is left, and
-            // S = beta (U - F) tends to the shifted ln Z, ln D + ln G.
-            result.specific_heats[k] = 0;
-            result.entropies[k] = clamped_at_zero(log_shifted_z);
-        } else {
-            result.specific_heats[k] = beta * beta * clamped_at_zero(e2_ / z_ - u * u);
-        }
+        // <x> = -beta (U - reference), so C = <x^2> - <x>^2 and S = ln D + ln G - <x>.
+        // Once only the reference level keeps weight, both x sums are 0: C = 0 and
+        // S = ln D + ln G, the values of an infinite beta.
+        const Real mean_x = x_ / z_;
+        result.specific_heats[k] = clamped_at_zero(x2_ / z_ - mean_x * mean_x);
+        result.entropies[k] = clamped_at_zero(log_shifted_z - mean_x);
         for (std::size_t o = 0; o < observable_sums_.size(); ++o) {
             const Complex<Real> expectation = observable_sums_[o] / z_;
             result.observable_expectations[o][k] = expectation;
@@ -93,7 +92,7 @@ public:
     }
 
 private:
-    Real z_ = 0, e_ = 0, e2_ = 0, z_squares_ = 0;
+    Real z_ = 0, e_ = 0, x_ = 0, x2_ = 0, z_squares_ = 0;
     std::vector<Real> partial_z_;
     std::vector<Complex<Real>> observable_sums_;
     std::vector<std::vector<Complex<Real>>> numerators_;  // [observable][sample]

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -100,22 +101,41 @@ TYPED_TEST(FtlmEvaluation, StrongNegativeBetaStaysFinite) {
         EXPECT_NEAR(std::log(result.partition_functions[0]), std::log(exact.z), 1e-12);
 }
 
-TYPED_TEST(FtlmEvaluation, NanBetasGetNanEntropyAndLeaveTheOtherPointsAlone) {
+TYPED_TEST(FtlmEvaluation, NanBetaIsRefusedWithItsPositionEvenWithNothingToEvaluate) {
     using Real = TypeParam;
     const Real nan = std::numeric_limits<Real>::quiet_NaN();
-    for (const std::vector<Real>& finite : {std::vector<Real>{Real(0.5), 0, 1}, std::vector<Real>{Real(0.5), 1}}) {
-        std::vector<Real> with_nan{nan};
-        for (const Real beta : finite) with_nan.insert(with_nan.end(), {beta, nan});
-        const auto a = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, finite, 0);
-        const auto b = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, with_nan, 0);
-        for (std::size_t k = 0; k < with_nan.size(); ++k) {
-            if (std::isnan(with_nan[k])) {
-                EXPECT_TRUE(std::isnan(b.entropies[k]));
-                continue;
-            }
-            const std::size_t i = (k - 1) / 2;
-            EXPECT_TRUE(same_bits(a.entropies[i], b.entropies[k])) << with_nan[k];
-            EXPECT_TRUE(same_bits(a.specific_heats[i], b.specific_heats[k])) << with_nan[k];
+    for (const std::vector<FTLMSample<Real>>& samples : {std::vector<FTLMSample<Real>>{two_level_record<Real>()},
+                                                         std::vector<FTLMSample<Real>>{}}) {
+        try {
+            ftlm_evaluate_sweep<Real>(samples, {1, std::numeric_limits<Real>::infinity(), nan, nan}, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), "beta_grid[2] is NaN");
+        }
+    }
+}
+
+// Levels 0 and g at beta = b / g are the two-level system at b, however small g is: the
+// energy spread enters only through beta (E - E0), never through beta^2, which overflows
+// here in both precisions.
+TYPED_TEST(FtlmEvaluation, TinyGapAtHugeBetaIsTheTwoLevelSystem) {
+    using Real = TypeParam;
+    const Real gap = std::is_same_v<Real, float> ? Real(1e-30) : Real(1e-300);
+    FTLMSample<Real> record = two_level_record<Real>();
+    record.ritz_values = {0, gap};
+    const std::vector<Real> positive{Real(0.5), 1, 3}, negative{-3, -1, Real(-0.5)};
+    for (const std::vector<Real>& scaled : {positive, negative}) {
+        std::vector<Real> grid;
+        for (const Real b : scaled) grid.push_back(b / gap);
+        const auto result = ftlm_evaluate_sweep<Real>({record}, grid, 0);
+        for (std::size_t k = 0; k < grid.size(); ++k) {
+            const long double b = static_cast<long double>(grid[k]) * gap;
+            const TwoLevel exact = two_level(b);
+            const std::string at = "beta " + std::to_string(b) + " / gap";
+            EXPECT_NEAR(result.partition_functions[k], exact.z, 1e-6 * exact.z) << at;
+            EXPECT_NEAR(result.internal_energies[k] / gap, exact.u, 1e-6) << at;
+            EXPECT_NEAR(result.specific_heats[k], exact.c, 1e-6) << at;
+            if (b > 0) EXPECT_NEAR(result.entropies[k], exact.s, 1e-6) << at;
         }
     }
 }
@@ -141,7 +161,9 @@ void expect_close(Real actual, long double expected, Real tolerance, const std::
         EXPECT_NEAR(actual, expected, tolerance * std::max(1.0L, std::abs(expected))) << what;
 }
 
-TYPED_TEST(FtlmEvaluation, InfiniteBetaKeepsTheLowestOrHighestLevelAlone) {
+// At beta = +-inf, and at every finite beta so large that all other weights are 0, only
+// the lowest (highest) level counts.
+TYPED_TEST(FtlmEvaluation, InfiniteAndHugeBetaKeepTheLowestOrHighestLevelAlone) {
     using Real = TypeParam;
     constexpr Real inf = std::numeric_limits<Real>::infinity();
     constexpr long double infinite = std::numeric_limits<long double>::infinity();
@@ -149,29 +171,41 @@ TYPED_TEST(FtlmEvaluation, InfiniteBetaKeepsTheLowestOrHighestLevelAlone) {
     struct Case {
         std::string name;
         std::vector<FTLMSample<Real>> samples;
-        Real beta;
+        Real sign;
         long double z, f, u, s;  // C is 0 in every case
     };
     const std::vector<Case> cases = {
         // Z = (D / R) sum_r (weight of the level in r) e^{-beta E}; S = ln of the prefactor.
-        {"doubly degenerate ground level", {three_level_record<Real>({-1, -1, 2})}, inf, infinite, -1, -1, ln2},
-        {"top level of the same record", {three_level_record<Real>({-1, -1, 2})}, -inf, infinite, 0, 2, 0},
-        {"ground level at zero energy", {three_level_record<Real>({0, 0, 1})}, inf, 2, 0, 0, ln2},
-        {"top level at zero energy", {three_level_record<Real>({-1, 0, 0})}, -inf, 2, 0, 0, ln2},
-        {"positive ground level", {three_level_record<Real>({1, 2, 3})}, inf, 0, 1, 1, 0},
+        {"doubly degenerate ground level", {three_level_record<Real>({-1, -1, 2})}, 1, infinite, -1, -1, ln2},
+        {"top level of the same record", {three_level_record<Real>({-1, -1, 2})}, -1, infinite, 0, 2, 0},
+        {"ground level at zero energy", {three_level_record<Real>({0, 0, 1})}, 1, 2, 0, 0, ln2},
+        {"top level at zero energy", {three_level_record<Real>({-1, 0, 0})}, -1, 2, 0, 0, ln2},
+        {"positive ground level", {three_level_record<Real>({1, 2, 3})}, 1, 0, 1, 1, 0},
         // A sample whose lowest Ritz value lies above the reference adds no weight.
         {"sample above the reference",
          {three_level_record<Real>({-1, -1, 2}), three_level_record<Real>({Real(-0.5), 1, 2})},
-         inf, infinite, -1, -1, 0},
+         1, infinite, -1, -1, 0},
     };
+    const Real huge = std::is_same_v<Real, float> ? Real(1e30) : Real(1e300);
     const Real tolerance = std::is_same_v<Real, float> ? Real(1e-6) : Real(1e-14);
     for (const Case& c : cases) {
-        const auto result = ftlm_evaluate_sweep<Real>(c.samples, {c.beta}, 0);
-        expect_close(result.partition_functions[0], c.z, tolerance, c.name + ": Z");
-        expect_close(result.free_energies[0], c.f, tolerance, c.name + ": F");
-        expect_close(result.internal_energies[0], c.u, tolerance, c.name + ": U");
-        EXPECT_EQ(result.specific_heats[0], 0) << c.name;
-        expect_close(result.entropies[0], c.s, tolerance, c.name + ": S");
+        const std::vector<Real> grid{c.sign * huge, c.sign * std::numeric_limits<Real>::max(), c.sign * inf};
+        const auto result = ftlm_evaluate_sweep<Real>(c.samples, grid, 0);
+        for (std::size_t k = 0; k < grid.size(); ++k) {
+            const std::string at = c.name + " at beta " + std::to_string(grid[k]);
+            expect_close(result.partition_functions[k], c.z, tolerance, at + ": Z");
+            expect_close(result.free_energies[k], c.f, tolerance, at + ": F");
+            expect_close(result.internal_energies[k], c.u, tolerance, at + ": U");
+            EXPECT_EQ(result.specific_heats[k], 0) << at;
+        }
+        // A grid below 1e-4 integrates S from beta = 0 at its finite points; there it is
+        // only constant, and the limit's S belongs to beta = -inf alone.
+        if (c.sign > 0)
+            for (std::size_t k = 0; k < grid.size(); ++k)
+                expect_close(result.entropies[k], c.s, tolerance, c.name + ": S");
+        else
+            EXPECT_TRUE(std::isfinite(result.entropies[0]) && result.entropies[0] == result.entropies[1]) << c.name;
+        expect_close(result.entropies[2], c.s, tolerance, c.name + ": S at inf");
     }
 }
 

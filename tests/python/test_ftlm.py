@@ -1,6 +1,7 @@
 """Finite-temperature Lanczos thermodynamics against dense references built here."""
 import math
 import re
+import sys
 
 import numpy as np
 import pytest
@@ -9,6 +10,7 @@ import _tarnvex_cpp as tv
 import dense_models as dm
 from conftest import make_sector
 from model_builders import cls, hamiltonian
+from profiling_tool import needs_tool, tool_events
 from thermal_reference import Thermal, full_space_matrix, twisted_ring_terms
 
 SITES = 4
@@ -225,7 +227,7 @@ def ring(suffix):
     return spin_half(twisted_ring_terms(SITES), suffix), spin_half(OBSERVABLE_TERMS, suffix)
 
 
-GRID = [1.0, -0.5, 0.0, 2.0, float("nan"), 0.3]
+GRID = [1.0, -0.5, 0.0, 2.0, 1e30, 0.3]
 
 
 def test_streamed_stored_and_dispatched_sweeps_agree_bit_for_bit(ring, suffix):
@@ -290,15 +292,109 @@ def test_nothing_to_evaluate_gives_the_all_zero_result(ring, suffix):
     assert (single.dimension, single.beta, single.partition_function, single.entropy) == (D, 0.25, 0.0, 0.0)
 
 
-def test_nan_betas_are_ordered_last_and_change_no_other_point(ring, suffix):
+NAN_GRIDS = [  # (beta_grid, position of its first NaN)
+    ([math.nan], 0), ([math.nan, 1.0, 2.0], 0), ([1.0, math.nan, math.nan], 1), ([math.inf, -1e300, math.nan], 2)]
+GRID_FUNCTIONS = {  # name: call with the grid, given H and stored samples of it
+    "ftlm_sweep_": lambda f, h, samples, grid: f(h, grid, [h]),
+    "ftlm_sweep_streamed_": lambda f, h, samples, grid: f(h, grid, [h]),
+    "ftlm_evaluate_sweep_": lambda f, h, samples, grid: f(samples, grid),
+}
+BETA_FUNCTIONS = {  # name: call with beta, given H
+    "ftlm_": lambda f, h, beta: f(h, beta),
+    "ftlm_dynamics_": lambda f, h, beta: f(h, beta, h, h, [0.0, 1.0]),
+}
+
+
+@pytest.mark.parametrize("name", list(GRID_FUNCTIONS))
+@pytest.mark.parametrize("grid,position", NAN_GRIDS)
+def test_a_nan_in_the_grid_is_refused_by_position(ring, suffix, name, grid, position):
+    h, _ = ring
+    samples = solver("ftlm_sample_", suffix)(h, n_random=2, n_steps=4)
+    with pytest.raises(ValueError, match=rf"^beta_grid\[{position}\] is NaN$"):
+        GRID_FUNCTIONS[name](solver(name, suffix), h, samples, grid)
+
+
+@pytest.mark.parametrize("name", list(BETA_FUNCTIONS))
+def test_a_nan_beta_is_refused(ring, suffix, name):
+    h, _ = ring
+    with pytest.raises(ValueError, match=r"^beta is NaN$"):
+        BETA_FUNCTIONS[name](solver(name, suffix), h, math.nan)
+
+
+def test_a_nan_beta_is_refused_even_where_nothing_would_be_computed(ring, suffix):
+    h, _ = ring
+    f = lambda name: solver(name, suffix)  # noqa: E731
+    calls = [lambda: f("ftlm_")(h, math.nan, n_random=0),
+             lambda: f("ftlm_dynamics_")(h, math.nan, h, h, []),
+             lambda: f("ftlm_sweep_streamed_")(h, [math.nan], n_steps=0),
+             lambda: f("ftlm_evaluate_sweep_")(f("ftlm_sample_")(h, n_random=0), [1.0, math.nan])]
+    for call in calls:
+        with pytest.raises(ValueError, match="is NaN$"):
+            call()
+
+
+NAN_SCRIPT = """
+import math, _tarnvex_cpp as tv
+ops = tv.OpSum{s}()
+for i in range(4):
+    ops += (1.0, 'Sz', i, 'Sz', (i + 1) % 4)
+    ops += (0.5, 'Sp', i, 'Sm', (i + 1) % 4)
+h = tv.MatrixFreeHamiltonianSerial{s}(tv.SpinHalfBasis(4), tv.SpinHalfSite{s}(), ops)
+for call in [lambda: tv.ftlm_Serial{s}(h, math.nan),
+             lambda: tv.ftlm_sweep_Serial{s}(h, [1.0, math.nan], [h]),
+             lambda: tv.ftlm_sweep_streamed_Serial{s}(h, [1.0, 2.0, math.nan], [h]),
+             lambda: tv.ftlm_dynamics_Serial{s}(h, math.nan, h, h, [0.0, 1.0])]:
+    try:
+        call()
+    except ValueError:
+        continue
+    raise SystemExit("not refused")
+"""
+
+
+@needs_tool
+def test_a_nan_beta_is_refused_before_any_vector_or_kernel(tmp_path, suffix):
+    events = tool_events(NAN_SCRIPT.format(s=suffix), tmp_path)
+    allocations = [e.split(" ", 1)[1] for e in events if e.startswith("allocate ") and "Kokkos::" not in e]
+    assert allocations == ["tarnvex::row_offsets", "tarnvex::col_indices", "tarnvex::values", "tarnvex::diagonal"]
+    assert [e for e in events if e.startswith("parallel_") and "Kokkos::View::" not in e] == []
+
+
+HUGE_BETAS = {"_FP64": [1e200, 1e308, sys.float_info.max], "_FP32": [1e30, float(np.finfo(np.float32).max)]}
+
+
+@pytest.mark.parametrize("sign", [1.0, -1.0])
+def test_a_huge_finite_beta_meets_the_infinite_limit(dense, ring, suffix, sign):
+    """Past the point where every Boltzmann weight but that of the lowest (highest) level is
+    0, U, C and <O> are those of beta = +inf (-inf), bit for bit, F, U, C and S are finite and
+    S no longer changes; Z may overflow to inf."""
+    thermal, o_matrix = dense
     h, o = ring
-    finite = [1.0, -0.5, 0.0, 2.0, 0.3]
-    sweep = solver("ftlm_sweep_streamed_", suffix)
-    clean, with_nan = sweep(h, finite, [o], 5, 8), sweep(h, GRID, [o], 5, 8)
-    keep = [k for k, beta in enumerate(GRID) if not math.isnan(beta)]
-    for clean_field, nan_field in zip(sweep_fields(clean)[2:8], sweep_fields(with_nan)[2:8]):
-        assert repr(clean_field) == repr([nan_field[k] for k in keep])
-    assert all(math.isnan(with_nan.entropies[k]) for k, beta in enumerate(GRID) if math.isnan(beta))
+    huge = [sign * beta for beta in HUGE_BETAS[suffix]]
+    limit = len(huge)
+    result = solver("ftlm_sweep_streamed_", suffix)(h, huge + [sign * math.inf], [o], 5, D, 3)
+    level = 0 if sign > 0 else -1
+    state = thermal.vectors[:, level]
+    tolerance = 1e-9 if suffix == "_FP64" else 2e-4
+    assert result.internal_energies[limit] == pytest.approx(thermal.energies[level], rel=tolerance)
+    assert result.observable_expectations[0][limit] == pytest.approx(np.vdot(state, o_matrix @ state), abs=tolerance)
+    for k in range(limit):
+        assert all(math.isfinite(x) for x in (result.free_energies[k], result.internal_energies[k],
+                                              result.specific_heats[k], result.entropies[k])), huge[k]
+        assert result.internal_energies[k] == result.internal_energies[limit], huge[k]
+        assert result.specific_heats[k] == result.specific_heats[limit] == 0, huge[k]
+        assert result.observable_expectations[0][k] == result.observable_expectations[0][limit], huge[k]
+        assert result.free_energies[k] == pytest.approx(result.free_energies[limit], rel=tolerance), huge[k]
+        assert result.entropies[k] == result.entropies[0], huge[k]
+    if sign > 0:  # above 1e-4 each point's S = beta (U - F) stands, and so does that of +inf
+        assert result.entropies[0] == result.entropies[limit]
+
+    single, single_limit = solver("ftlm_", suffix)(h, huge[-1]), solver("ftlm_", suffix)(h, sign * math.inf)
+    assert math.isfinite(single.entropy) and math.isfinite(single.free_energy)
+    assert (single.internal_energy, single.specific_heat) == (single_limit.internal_energy, 0.0)
+    dynamics = solver("ftlm_dynamics_", suffix)
+    assert repr(dynamics(h, huge[-1], o, o, [0.0, 1.5], 3, D).correlations) == \
+        repr(dynamics(h, sign * math.inf, o, o, [0.0, 1.5], 3, D).correlations)
 
 
 def test_negative_beta_mirrors_positive_beta_of_minus_h(suffix):
