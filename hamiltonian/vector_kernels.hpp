@@ -6,6 +6,7 @@
 #include <Kokkos_Core.hpp>
 
 #include "hamiltonian/complex_vector.hpp"
+#include "hamiltonian/power_of_two_scaling.hpp"
 
 namespace tarnvex {
 
@@ -74,10 +75,20 @@ void scal(Real alpha, const ComplexVector<Real>& x) {
 }
 
 // The root is taken before rounding: a float norm up to the float maximum has a square
-// beyond it.
+// beyond it. Where the double sum itself overflows or underflows, the squares are summed
+// again at unit scale.
 template <class Real>
 Real vector_norm(const ComplexVector<Real>& x) {
-    return static_cast<Real>(std::sqrt(accumulated_dot(x, x).real()));
+    return static_cast<Real>(root_of_squares(accumulated_dot(x, x).real(), x.data(), x.extent(0)));
+}
+
+// Brings x to unit scale when dividing by its norm would leave the normal range, and
+// returns the norm that x then has.
+template <class Real>
+Real norm_to_divide_by(const ComplexVector<Real>& x, Real norm) {
+    if (reciprocal_in_range(norm)) return norm;
+    rescale_to_unit(x.data(), x.extent(0));
+    return vector_norm(x);
 }
 
 // Leaves a vector of norm exactly 0 untouched; any other norm, NaN included, is divided out.
@@ -85,7 +96,7 @@ template <class Real>
 void normalize(const ComplexVector<Real>& x) {
     const Real norm = vector_norm(x);
     if (norm == 0) return;
-    scal(static_cast<Real>(1.0 / static_cast<double>(norm)), x);
+    scal(static_cast<Real>(1.0 / static_cast<double>(norm_to_divide_by(x, norm))), x);
 }
 
 template <class Real>
@@ -102,12 +113,12 @@ void copy_to_view(const HostVector<Real>& src, const ComplexVector<Real>& dst) {
 }
 
 namespace fp32 {
-using tarnvex::axpy, tarnvex::copy_to_view, tarnvex::dot, tarnvex::fill_zero, tarnvex::normalize, tarnvex::scal,
-    tarnvex::vector_norm;
+using tarnvex::axpy, tarnvex::copy_to_view, tarnvex::dot, tarnvex::fill_zero, tarnvex::normalize,
+    tarnvex::norm_to_divide_by, tarnvex::scal, tarnvex::vector_norm;
 }  // namespace fp32
 namespace fp64 {
-using tarnvex::axpy, tarnvex::copy_to_view, tarnvex::dot, tarnvex::fill_zero, tarnvex::normalize, tarnvex::scal,
-    tarnvex::vector_norm;
+using tarnvex::axpy, tarnvex::copy_to_view, tarnvex::dot, tarnvex::fill_zero, tarnvex::normalize,
+    tarnvex::norm_to_divide_by, tarnvex::scal, tarnvex::vector_norm;
 }  // namespace fp64
 
 }  // namespace tarnvex

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "solvers/host_norm.hpp"
 #include "solvers/lanczos_engine.hpp"
 #include "solvers/zero_norm.hpp"
@@ -15,7 +16,7 @@ ContinuedFractionResult<Real> continued_fraction_coeffs(const MatrixFreeHamilton
                                                         const HostVector<Real>& phi0, std::int32_t n_iter) {
     if (H.dimension() == 0 || phi0.empty()) return {};
     const Real norm = host_norm(phi0);
-    if (norm < zero_norm<Real>) return {};
+    if (norm == 0) return {};
     if (n_iter < 0) throw std::invalid_argument("n_iter must be non-negative");
 
     // No energy test can stop the run (tol 0, first check after n_iter steps): it takes
@@ -29,6 +30,9 @@ ContinuedFractionResult<Real> continued_fraction_coeffs(const MatrixFreeHamilton
     policy.breakdown_tol = 0;
     policy.has_seed = false;
     policy.initial_vector = phi0;
+    // The engine refuses start vectors below zero_norm as empty; it needs only the direction,
+    // which an exact power of two keeps.
+    if (norm < zero_norm<Real>) rescale_to_unit(policy.initial_vector.data(), policy.initial_vector.size());
     policy.want_vector = false;
     auto run = lanczos_coefficients(H, policy);
     return {std::move(run.alphas), std::move(run.betas), norm};

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/inverse_pi.hpp"
 
@@ -29,11 +30,53 @@ ComplexVector<Real> labelled(const char* label, std::uint64_t dim) {
     return ComplexVector<Real>(std::string(label), dim);
 }
 
+// The host copy of x multiplied by 2^exponent.
 template <class Real>
-HostVector<Real> host_copy(const ComplexVector<Real>& x) {
+HostVector<Real> host_copy(const ComplexVector<Real>& x, int exponent) {
     HostVector<Real> host(x.extent(0));
     for (std::size_t i = 0; i < host.size(); ++i) host[i] = x(i);
+    if (exponent != 0)
+        for (auto& z : host) z = times_power_of_two(z, exponent);
     return host;
+}
+
+// The solve's squared norms fall from |b|^2 by up to tol^2 and grow with |H - s|^2 |p|^2:
+// a right-hand side whose squared norm lies outside [sqrt(min), sqrt(max)] of the precision
+// is solved at unit scale instead, which leaves that much room on either side. NaN counts
+// as inside, so that it goes on as before.
+template <class Real>
+bool solvable_at_own_scale(double squares) {
+    const double smallest = std::sqrt(double(std::numeric_limits<Real>::min()));
+    const double largest = std::sqrt(double(std::numeric_limits<Real>::max()));
+    return !(squares < smallest) && !(squares > largest);
+}
+
+// b = eta phi; returns |b|^2.
+template <class Real>
+double right_hand_side(const ComplexVector<Real>& phi, Real eta, const ComplexVector<Real>& b) {
+    Kokkos::deep_copy(b, phi);
+    scal(eta, b);
+    return accumulated_dot(b, b).real();
+}
+
+// The powers of two by which phi and then b were multiplied to bring them to unit scale;
+// the solution carries 2^(phi + b) and the spectral weight 2^(2 phi + b).
+struct UnitScaling {
+    int phi = 0, b = 0;
+};
+
+// Squares of b, after phi and, if eta is extreme too, b have been brought to unit scale
+// where they were out of range; an exact power of two leaves the solve's steps as they were.
+template <class Real>
+double scaled_right_hand_side(const ComplexVector<Real>& phi, Real eta, const ComplexVector<Real>& b,
+                              UnitScaling& scaling) {
+    double squares = right_hand_side(phi, eta, b);
+    if (solvable_at_own_scale<Real>(squares)) return squares;
+    scaling.phi = rescale_to_unit(phi.data(), phi.extent(0));
+    squares = right_hand_side(phi, eta, b);
+    if (solvable_at_own_scale<Real>(squares)) return squares;
+    scaling.b = rescale_to_unit(b.data(), b.extent(0));
+    return accumulated_dot(b, b).real();
 }
 
 }  // namespace
@@ -51,10 +94,9 @@ CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamilton
     const auto phi = labelled<Real>("tarnvex::cv::Op_psi0", dim);
     const auto b = labelled<Real>("tarnvex::cv::b", dim);
     copy_to_view(Op_psi0, phi);
-    Kokkos::deep_copy(b, phi);
-    scal(eta, b);
-    const Real bnorm = vector_norm(b);
-    if (bnorm < 4 * eps) return {HostVector<Real>(dim), 0, 0, true};
+    UnitScaling scaling;
+    const Real bnorm = static_cast<Real>(std::sqrt(scaled_right_hand_side(phi, eta, b, scaling)));
+    if (bnorm == 0) return {HostVector<Real>(dim), 0, 0, true};
     if (max_iter < 0) throw std::invalid_argument("max_iter must be non-negative");
 
     const auto z = labelled<Real>("tarnvex::cv::z", dim);
@@ -90,7 +132,8 @@ CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamilton
         axpy(real_scalar(Real(1)), r, p);
         rr = rr_new;
     }
-    return {host_copy(x), dot(phi, x).real() * inverse_pi<Real>, i, converged};
+    const Real weight = std::ldexp(dot(phi, x).real() * inverse_pi<Real>, -(2 * scaling.phi + scaling.b));
+    return {host_copy(x, -(scaling.phi + scaling.b)), weight, i, converged};
 }
 
 template CorrectionVectorResult<float> correction_vector_spectral(const MatrixFreeHamiltonian<float, Kokkos::Serial>&,

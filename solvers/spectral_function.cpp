@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "solvers/inverse_pi.hpp"
 
 namespace tarnvex {
@@ -33,6 +34,15 @@ Reciprocal<Real> reciprocal(Real p, Real q) {
     return {(r + 0) / den, (r * 0 - 1) / den};
 }
 
+// norm^2 Im G / (-pi). Where the square of the norm leaves the range the norm multiplies
+// in last, twice, so that the value is inf or 0 only where it is itself out of range.
+template <class Real>
+Real weighted_by_norm(Real norm, Real im) {
+    const Real weight = norm * norm;
+    if (squares_in_range<Real>(weight)) return (weight * im) * -inverse_pi<Real>;
+    return ((im * -inverse_pi<Real>) * norm) * norm;
+}
+
 }  // namespace
 
 template <class Real>
@@ -45,7 +55,7 @@ Real evaluate_spectral_function(const Real* alphas, const Real* betas, std::uint
         const Real bb = betas[i] * betas[i];
         g = reciprocal((zr - alphas[i]) - g.re * bb, eta - g.im * bb);
     }
-    return ((norm_phi0 * norm_phi0) * g.im) * -inverse_pi<Real>;
+    return weighted_by_norm(norm_phi0, g.im);
 }
 
 template float evaluate_spectral_function(const float*, const float*, std::uint64_t, float, float, float, float);

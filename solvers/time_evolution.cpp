@@ -43,7 +43,7 @@ KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVecto
     LanczosVectors<Real> v(dim, "v_prev", "v_curr", "w");
     fill_zero(v.previous);
     copy_to_view(psi0, v.current);
-    scal(Real(1) / norm, v.current);
+    scal(Real(1) / norm_to_divide_by(v.current, norm), v.current);
     KrylovSpace<Real> space(dim, static_cast<std::size_t>(k_max));
     space.alphas.reserve(static_cast<std::size_t>(k_max));
     space.betas.reserve(static_cast<std::size_t>(k_max));
@@ -100,8 +100,9 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     require_dimensions_of_h(H, observables);
     const std::uint64_t dim = H.dimension();
     if (dim == 0 || psi0.empty() || time_grid.empty()) return {};
+    // Only the direction counts, so however small a nonzero psi0 is, it is evolved.
     const Real norm = host_norm(psi0);
-    if (norm < zero_norm<Real>) return {};
+    if (norm == 0) return {};
     if (n_steps < 0) throw std::invalid_argument("n_steps must be non-negative");
 
     const auto space = krylov_space(H, psi0, norm, std::min(static_cast<std::int32_t>(dim), n_steps));

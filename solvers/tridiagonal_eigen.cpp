@@ -38,17 +38,33 @@ void zero_negligible_couplings(const std::vector<Real>& d, std::vector<Real>& e)
         if ((std::abs(d[j]) + std::abs(d[j + 1])) * delta >= std::abs(e[j])) e[j] = 0;
 }
 
-// The eigenvalue of the trailing 2 by 2 of the block that lies nearer to d[j].
-// None when the denominator vanishes: equal diagonal entries with a coupling
-// whose square underflows.
+// The eigenvalue of the 2 by 2 {upper, coupling; coupling, lower} that lies nearer to
+// lower. None when the denominator vanishes: equal diagonal entries with a coupling whose
+// square underflows.
 template <class Real>
-std::optional<Real> wilkinson_shift(const std::vector<Real>& d, const std::vector<Real>& e, std::int32_t j) {
-    const Real o = (d[j - 1] - d[j]) * Real(0.5);
-    const Real h = e[j - 1] * e[j - 1];
+std::optional<Real> nearer_eigenvalue(Real upper, Real lower, Real coupling) {
+    const Real o = (upper - lower) * Real(0.5);
+    const Real h = coupling * coupling;
     const Real r = std::sqrt(o * o + h);
     const Real denominator = o > 0 ? r + o : o - r;
     if (denominator == 0) return std::nullopt;
-    return d[j] - h / denominator;
+    return lower - h / denominator;
+}
+
+// The eigenvalue of the trailing 2 by 2 of the block that lies nearer to d[j]. Where its
+// squares overflow although the entries are finite, it is found for the entries scaled by
+// the power of two that brings the largest to unit size, and scaled back.
+template <class Real>
+std::optional<Real> wilkinson_shift(const std::vector<Real>& d, const std::vector<Real>& e, std::int32_t j) {
+    const Real upper = d[j - 1], lower = d[j], coupling = e[j - 1];
+    const auto shift = nearer_eigenvalue(upper, lower, coupling);
+    if (!shift || std::isfinite(*shift) || !std::isfinite(upper) || !std::isfinite(lower) || !std::isfinite(coupling))
+        return shift;
+    const int exponent = -std::ilogb(std::max({std::abs(upper), std::abs(lower), std::abs(coupling)}));
+    const auto scaled = nearer_eigenvalue(std::ldexp(upper, exponent), std::ldexp(lower, exponent),
+                                          std::ldexp(coupling, exponent));
+    if (!scaled) return scaled;
+    return std::ldexp(*scaled, -exponent);
 }
 
 template <class Real>

@@ -223,6 +223,34 @@ TYPED_TEST(TridiagonalEigenTest, CouplingWhoseSquareUnderflows) {
     }
 }
 
+// Entries whose squares overflow the working precision (2^65 to 2^100, 3.7e19 to 1.3e30,
+// in float), against the double solver on the same matrix divided by a power of two.
+TYPED_TEST(TridiagonalEigenTest, EntriesWhoseSquaresOverflow) {
+    using Real = TypeParam;
+    const int half_range = std::numeric_limits<Real>::max_exponent / 2;
+    const std::vector<Tridiagonal> matrices{random_tridiagonal(7, 3), random_tridiagonal(31, 4),
+                                            toeplitz(12, 0.5, 1.0).matrix, {"equal diagonal", {1, 1}, {0.75}}};
+    for (const int above : {1, 20, 36}) {
+        const int exponent = half_range + above;
+        for (const auto& matrix : matrices) {
+            SCOPED_TRACE(matrix.name + " times 2^" + std::to_string(exponent));
+            const auto unit_alphas = narrowed<Real>(matrix.alphas), unit_betas = narrowed<Real>(matrix.betas);
+            const auto n = static_cast<std::int32_t>(unit_alphas.size());
+            const auto reference = tridiagonal_eigen(std::vector<double>(unit_alphas.begin(), unit_alphas.end()),
+                                                     std::vector<double>(unit_betas.begin(), unit_betas.end()), n);
+            std::vector<Real> alphas, betas;
+            for (const Real a : unit_alphas) alphas.push_back(std::ldexp(a, exponent));
+            for (const Real b : unit_betas) betas.push_back(std::ldexp(b, exponent));
+            const auto result = tridiagonal_eigen(alphas, betas, n);
+            expect_eigen_decomposition(alphas, betas, result);
+            const double scale = norm_bound(alphas, betas);
+            for (std::int32_t k = 0; k < n; ++k)
+                EXPECT_NEAR(result.eigenvalues[k], std::ldexp(reference.eigenvalues[k], exponent), rounding<Real>(scale))
+                    << "k=" << k;
+        }
+    }
+}
+
 TYPED_TEST(TridiagonalEigenTest, EigenvaluesOnlyMatchTheFullCallBitForBit) {
     using Real = TypeParam;
     auto matrices = hard_matrices();

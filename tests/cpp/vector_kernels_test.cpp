@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -157,9 +158,9 @@ TYPED_TEST(VectorKernels, VectorNormIsTheSquareRootOfTheRealDot) {
     using Real = TypeParam;
     constexpr Real inf = std::numeric_limits<Real>::infinity();
     const Real big = std::numeric_limits<Real>::max() / 2;
-    // The root is taken in double: a float norm that fits comes out although its square
-    // does not fit a float; in double there is no scaling against overflow.
-    const Real norm_of_big = std::is_same_v<Real, float> ? big : inf;
+    // A norm that fits comes out although its square does not fit: in double for a float
+    // vector, at unit scale for a double one.
+    const Real norm_of_big = big;
     struct Case {
         Values<Real> x;
         Real expected;
@@ -170,9 +171,53 @@ TYPED_TEST(VectorKernels, VectorNormIsTheSquareRootOfTheRealDot) {
         {{{1, 2}, {2, 0}, {0, 4}}, 5},
         {{{big, 0}}, norm_of_big},
         {{{0, -big}}, norm_of_big},
+        {{{big, 0}, {inf, 0}}, inf},
     };
     for (const auto& c : cases) EXPECT_EQ(vector_norm(view_of(c.x)), c.expected);
     EXPECT_TRUE(std::isnan(vector_norm(view_of<Real>({{1, 0}, {std::numeric_limits<Real>::quiet_NaN(), 0}}))));
+    EXPECT_TRUE(std::isnan(vector_norm(view_of<Real>({{big, 0}, {std::numeric_limits<Real>::quiet_NaN(), 0}}))));
+}
+
+// Eighths of small integers times 2^k are exact down to the smallest subnormal, so the
+// norm of the scaled vector is the exact norm scaled, and its direction the same bits.
+template <class Real>
+Values<Real> eighths(std::size_t n, unsigned seed) {
+    std::mt19937 engine(seed);
+    std::uniform_int_distribution<int> numerator(-7, 7);
+    Values<Real> values;
+    for (std::size_t i = 0; i < n; ++i) values.emplace_back(Real(numerator(engine)) / 8, Real(numerator(engine)) / 8);
+    return values;
+}
+
+template <class Real>
+Values<Real> times_two_to(const Values<Real>& values, int exponent) {
+    Values<Real> scaled;
+    for (const auto& z : values) scaled.emplace_back(std::ldexp(z.real(), exponent), std::ldexp(z.imag(), exponent));
+    return scaled;
+}
+
+// Exponents whose squares overflow, underflow, reach subnormal entries, or whose norm
+// exceeds the range (inf).
+template <class Real>
+std::vector<int> extreme_exponents() {
+    if (std::is_same_v<Real, float>) return {100, -100, -64, -140, 127};
+    return {600, -600, -520, -1060, 1023};
+}
+
+TYPED_TEST(VectorKernels, NormAndDirectionAtTheEndsOfTheRange) {
+    using Real = TypeParam;
+    const auto values = eighths<Real>(40, 9);
+    double exact_squares = 0;  // sums of squared eighths are exact in double
+    for (const auto& z : values) exact_squares += double(z.real()) * z.real() + double(z.imag()) * z.imag();
+    const auto direction = view_of(values);
+    normalize(direction);
+    for (const int exponent : extreme_exponents<Real>()) {
+        SCOPED_TRACE("2^" + std::to_string(exponent));
+        const auto x = view_of(times_two_to(values, exponent));
+        EXPECT_EQ(vector_norm(x), static_cast<Real>(std::ldexp(std::sqrt(exact_squares), exponent)));
+        normalize(x);
+        EXPECT_EQ(values_of(x), values_of(direction));
+    }
 }
 
 TYPED_TEST(VectorKernels, NormalizeMultipliesByTheReciprocalFormedInDouble) {
@@ -203,9 +248,11 @@ TYPED_TEST(VectorKernels, NormalizeLeavesZeroAloneAndSpreadsNaN) {
     normalize(zero);
     EXPECT_EQ(values_of(zero), zeros);
 
-    const auto with_nan = view_of<Real>({{1, 0}, {std::numeric_limits<Real>::quiet_NaN(), 0}, {0, 2}});
-    normalize(with_nan);
-    EXPECT_TRUE(all_parts_nan(values_of(with_nan)));
+    for (const Real size : {Real(1), std::numeric_limits<Real>::denorm_min()}) {
+        const auto with_nan = view_of<Real>({{size, 0}, {std::numeric_limits<Real>::quiet_NaN(), 0}, {0, size}});
+        normalize(with_nan);
+        EXPECT_TRUE(all_parts_nan(values_of(with_nan)));
+    }
 }
 
 TYPED_TEST(VectorKernels, FillZeroAndCopyToViewCoverTheWholeView) {

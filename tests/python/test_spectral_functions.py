@@ -59,8 +59,7 @@ def test_correction_vector_matches_dense_solve_and_lehmann_sum(suffix, excitatio
 
 
 def test_scaled_right_hand_side_converges_to_the_scaled_solution(suffix, excitation):
-    """p.Ap scales with |phi|^2: a small right-hand side must not look like a breakdown. (In fp32 a
-    right-hand side below 4 eps counts as zero, which bounds the scales.)"""
+    """p.Ap scales with |phi|^2: a small right-hand side must not look like a breakdown."""
     h, matrix, energies, vectors, e0, phi = excitation
     tol, scales = (1e-10, [1e-3, 1e-6, 1e-12]) if suffix == "_FP64" else (1e-5, [1e-2, 1e-4])
     shifted = matrix - (e0 + 0.4) * np.eye(D)
