@@ -8,7 +8,7 @@
 
 #include "hamiltonian/block_products.hpp"
 #include "hamiltonian/vector_kernels.hpp"
-#include "solvers/ascending_order.hpp"
+#include "solvers/davidson_start_block.hpp"
 #include "solvers/hermitian_jacobi_eigen.hpp"
 
 namespace tarnvex {
@@ -86,18 +86,11 @@ public:
         return g_;
     }
 
-    // Puts the unit vector of index i at the end of the space.
-    void append_unit_vector(const SerialHamiltonian<Real>& H, std::uint64_t i) {
-        column<Real>(v_, size_)(i) = Kokkos::complex<Real>(1, 0);
-        H.apply(column<Real>(v_, size_), column<Real>(hv_, size_));
-        ++size_;
-    }
-
     // Adds the corrections t, each orthonormalised against the space and the corrections
     // added before it, unless it adds no new direction. A correction that keeps no more
     // than the floor of its norm is numerically dependent, and so is one whose repeated
-    // pass cancels most of it again.
-    void expand(const SerialHamiltonian<Real>& H, const ComplexBlock<Real>& t) {
+    // pass cancels most of it again. Returns the columns of t dropped as dependent.
+    std::vector<std::size_t> expand(const SerialHamiltonian<Real>& H, const ComplexBlock<Real>& t) {
         const std::size_t count = t.extent(1), known = size_;
         const std::vector<Real> start = column_norms<Real>(t);
         subtract_projections<Real>(v_, hv_, 0, known, t, nullptr);
@@ -112,8 +105,10 @@ public:
                 dependent[j] = cancelled_most(norm[j], start[j]) && !(again[j] >= second_pass_ratio<Real> * norm[j]);
             norm = again;
         }
+        std::vector<std::size_t> dropped;
         for (std::size_t j = 0; j < count && size_ < capacity_; ++j)
-            if (!dependent[j]) add_correction(H, column<Real>(t, j), known, start[j], norm[j]);
+            if (dependent[j] || !add_correction(H, column<Real>(t, j), known, start[j], norm[j])) dropped.push_back(j);
+        return dropped;
     }
 
     // Replaces the space by the Ritz vectors x and their products hx, kept orthonormal so
@@ -139,8 +134,9 @@ public:
 
 private:
     // t, already orthogonal to the columns before `known`, against the corrections added
-    // since; a pass that cancels most of it is repeated against the whole space.
-    void add_correction(const SerialHamiltonian<Real>& H, const ComplexVector<Real>& t, std::size_t known,
+    // since; a pass that cancels most of it is repeated against the whole space. Tells
+    // whether t was added.
+    bool add_correction(const SerialHamiltonian<Real>& H, const ComplexVector<Real>& t, std::size_t known,
                         Real start, Real norm) {
         const auto slot = columns(v_, size_, size_ + 1);
         Kokkos::deep_copy(Kokkos::Serial(), column<Real>(slot, 0), t);
@@ -150,16 +146,17 @@ private:
             if (cancelled_most(after, norm)) {
                 subtract_projections<Real>(v_, hv_, 0, size_, slot, nullptr);
                 const Real again = vector_norm(column<Real>(slot, 0));
-                if (cancelled_most(again, after)) return;
+                if (cancelled_most(again, after)) return false;
                 norm = again;
             } else {
                 norm = after;
             }
         }
-        if (!(norm > floor_value<Real> * start)) return;
+        if (!(norm > floor_value<Real> * start)) return false;
         scal(static_cast<Real>(1.0 / static_cast<double>(norm)), column<Real>(slot, 0));
         H.apply(column<Real>(v_, size_), column<Real>(hv_, size_));
         ++size_;
+        return true;
     }
 
     ComplexBlock<Real> v_, hv_;
@@ -167,16 +164,6 @@ private:
     std::size_t size_ = 0;
     Matrix<Real> g_;
 };
-
-// The unit vectors of the k smallest diagonal entries.
-template <class Real>
-void start_with_unit_vectors(const SerialHamiltonian<Real>& H, SearchSpace<Real>& space, std::int32_t k) {
-    const auto diagonal = H.diagonal_view();
-    std::vector<Real> keys(H.dimension());
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = diagonal(i).real();
-    const auto order = ascending_order(keys);
-    for (std::int32_t j = 0; j < k; ++j) space.append_unit_vector(H, static_cast<std::uint64_t>(order[j]));
-}
 
 // The coefficients of the k lowest Ritz vectors in the space, column j for vector j, and
 // the same scaled by minus their Ritz values.
@@ -238,6 +225,25 @@ void precondition(const SerialHamiltonian<Real>& H, Real theta, const ComplexVec
     });
 }
 
+// A preconditioned residual that adds no direction is divided by the shifted diagonal once
+// more. Where the diagonal is all of H on the sectors of a Ritz vector, the first division
+// gives back the Ritz vector itself, and the second is a step of inverse iteration from it
+// towards the nearest eigenvector; without it the search would repeat the same space until
+// the iteration limit. Column c is made for the c-th dropped correction.
+template <class Real>
+ComplexBlock<Real> preconditioned_again(const SerialHamiltonian<Real>& H, const std::vector<Real>& theta,
+                                        const ComplexBlock<Real>& residuals, const std::vector<std::int32_t>& pairs,
+                                        const std::vector<std::size_t>& dropped,
+                                        const ComplexBlock<Real>& corrections) {
+    for (std::size_t c = 0; c < dropped.size(); ++c) {
+        const std::int32_t j = pairs[dropped[c]];
+        const ComplexVector<Real> t = column<Real>(corrections, c);
+        precondition(H, theta[j], column<Real>(residuals, j), t);
+        precondition(H, theta[j], t, t);
+    }
+    return columns(corrections, 0, dropped.size());
+}
+
 template <class Real>
 DavidsonResult<Real> ritz_result(const ComplexBlock<Real>& x, const HermitianEigenResult<Real>& ritz,
                                  std::int32_t iterations, bool converged, Real largest_residual) {
@@ -270,22 +276,24 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
     const std::int64_t max_sub = std::max<std::int64_t>(max_subspace, 2 * static_cast<std::int64_t>(k));
     // No more orthonormal vectors than dimensions: a larger space would only hold rounding.
     SearchSpace<Real> space(dim, static_cast<std::size_t>(std::min<std::int64_t>(max_sub, dim)));
-    start_with_unit_vectors(H, space, k);
     const ComplexBlock<Real> residuals = uninitialised_block<Real>("r", dim, k);
     const ComplexBlock<Real> corrections = uninitialised_block<Real>("t", dim, k);
+    fill_start_block(H.diagonal_view(), corrections);
+    space.expand(H, corrections);  // orthonormalised like corrections, into the empty space
     for (std::int32_t h = 0;; ++h) {
         const auto ritz = hermitian_jacobi_eigen(space.projected_matrix());
         const RitzCoefficients<Real> coefficients(ritz, space.size(), k);
         fill_residuals(space, coefficients, residuals);
-        std::size_t unconverged = 0;
+        std::vector<std::int32_t> pairs;  // the Ritz pair of each correction
         Real largest_residual = 0;
         for (std::int32_t j = 0; j < k; ++j) {
             const Real norm = vector_norm(column<Real>(residuals, j));
             largest_residual = std::isnan(norm) ? norm : std::max(largest_residual, norm);
             if (norm <= tol) continue;  // a NaN tolerance or residual is never met
-            precondition(H, ritz.eigenvalues[j], column<Real>(residuals, j), column<Real>(corrections, unconverged));
-            ++unconverged;
+            precondition(H, ritz.eigenvalues[j], column<Real>(residuals, j), column<Real>(corrections, pairs.size()));
+            pairs.push_back(j);
         }
+        const std::size_t unconverged = pairs.size();
         const bool converged = unconverged == 0;
         if (converged || h == iteration_limit - 1)
             return ritz_result(RitzVectors<Real>(space, coefficients).x, ritz, h + 1, converged, largest_residual);
@@ -293,7 +301,9 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
             const RitzVectors<Real> pairs(space, coefficients);
             space.restart(pairs.x, pairs.hx);
         }
-        space.expand(H, ComplexBlock<Real>(columns(corrections, 0, unconverged)));
+        const auto dropped = space.expand(H, ComplexBlock<Real>(columns(corrections, 0, unconverged)));
+        if (!dropped.empty())
+            space.expand(H, preconditioned_again(H, ritz.eigenvalues, residuals, pairs, dropped, corrections));
     }
 }
 

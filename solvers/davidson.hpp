@@ -21,8 +21,9 @@ struct DavidsonResult {
 };
 
 // The min(dim, n_eig) lowest eigenpairs by Davidson with the diagonal as preconditioner,
-// starting from the unit vectors of the smallest diagonal entries; the search space is
-// restarted from the Ritz vectors when it would hold more than max(max_subspace, 2 n_eig).
+// starting from the unit vectors of the smallest diagonal entries, each with a small
+// random part on every basis state; the search space is restarted from the Ritz vectors
+// when it would hold more than max(max_subspace, 2 n_eig).
 template <class Real>
 DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::Serial>& H, std::int32_t n_eig,
                                      std::int32_t max_subspace, Real tol);

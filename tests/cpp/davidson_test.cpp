@@ -63,7 +63,7 @@ TYPED_TEST(Davidson, IterationsAndConvergence) {
     const Case cases[] = {
         {"empty Hamiltonian", empty<Real>(), 2, 20, 1e-4f, 0, false, 0},
         {"no state wanted", ring<Real>(6), 0, 20, 1e-4f, 1, true, 0},
-        {"diagonal: start vectors are eigenvectors", field_chain<Real>(), 3, 20, 0, 1, true, 3},
+        {"diagonal: the random part of the start is removed", field_chain<Real>(), 3, 20, 1e-4f, -1, true, 3},
         {"more states than the dimension", ring<Real>(4), 10, 20, 1e-4f, 1, true, 6},
         {"unreachable tolerance", ring<Real>(6), 1, 20, -1, 100, false, 1},
         {"ring", ring<Real>(10), 2, 20, 1e-4f, -1, true, 2},
@@ -85,12 +85,14 @@ TYPED_TEST(Davidson, IterationsAndConvergence) {
     }
 }
 
-TYPED_TEST(Davidson, DiagonalHamiltonianGivesItsSmallestEntriesExactly) {
+TYPED_TEST(Davidson, DiagonalHamiltonianGivesItsSmallestEntries) {
     using Real = TypeParam;
-    const auto result = davidson_lowest(field_chain<Real>(), 3, 20, Real(0));
+    const Real tol = sizeof(Real) == 4 ? 1e-4f : 1e-10;
+    const auto result = davidson_lowest(field_chain<Real>(), 3, 20, tol);
     // The three lowest of the eight sums over i of fields[i] * (bit i of the code set ? 1/2 : -1/2).
-    const std::vector<Real> expected = {-2.125f, -1.375f, -1.125f};
-    EXPECT_EQ(result.eigenvalues, expected);
+    const double expected[] = {-2.125, -1.375, -1.125};
+    ASSERT_EQ(result.eigenvalues.size(), 3u);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(result.eigenvalues[j], expected[j], tol);
 }
 
 TYPED_TEST(Davidson, RingGroundStateIsFoundWithAndWithoutRestarts) {
