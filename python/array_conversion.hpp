@@ -1,8 +1,7 @@
 #pragma once
 
 // Vectors leave the library as one-dimensional numpy arrays that own the
-// vector's buffer through a capsule (moved, never copied); array arguments
-// arrive as read-only C-contiguous CPU arrays of the set's element type.
+// vector's buffer through a capsule (moved, never copied).
 #include <nanobind/ndarray.h>
 
 #include <Kokkos_Complex.hpp>
@@ -15,12 +14,6 @@
 #include "python/bindings.hpp"
 
 namespace tarnvex::python {
-
-template <class Real>
-using ComplexArrayArgument = nb::ndarray<const std::complex<Real>, nb::shape<-1>, nb::c_contig, nb::device::cpu>;
-
-template <class Real>
-using RealArrayArgument = nb::ndarray<const Real, nb::shape<-1>, nb::c_contig, nb::device::cpu>;
 
 template <class Element>
 using NumpyArray = nb::ndarray<nb::numpy, Element, nb::shape<-1>>;
@@ -66,12 +59,6 @@ UnfilledComplexArray<Real> unfilled_numpy_complex(std::size_t n) {
     nb::capsule owner(buffer.get(), release);
     auto* elements = static_cast<Element*>(buffer.release());
     return {NumpyArray<std::complex<Real>>(reinterpret_cast<std::complex<Real>*>(elements), {n}, owner), elements};
-}
-
-// The elements of a complex array argument, in the library's complex type.
-template <class Real>
-const Kokkos::complex<Real>* elements(const ComplexArrayArgument<Real>& array) {
-    return reinterpret_cast<const Kokkos::complex<Real>*>(array.data());
 }
 
 }  // namespace tarnvex::python

@@ -22,9 +22,9 @@ namespace tarnvex::python {
 template <class Real>
 HostVector<Real> state_argument(const ComplexArrayArgument<Real>& state, const SerialHamiltonian<Real>& H,
                                 const char* mismatch) {
-    if (state.shape(0) != H.dimension()) throw std::invalid_argument(mismatch);
-    const Kokkos::complex<Real>* first = elements(state);
-    return HostVector<Real>(first, first + state.shape(0));
+    if (state.size() != H.dimension()) throw std::invalid_argument(mismatch);
+    const Kokkos::complex<Real>* first = state.elements();
+    return HostVector<Real>(first, first + state.size());
 }
 
 template <class Real>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hamiltonian/matrix_free_hamiltonian.hpp"
+#include "python/array_argument.hpp"
 #include "python/array_conversion.hpp"
 
 namespace tarnvex::python {
@@ -12,11 +13,11 @@ namespace tarnvex::python {
 template <class Real>
 NumpyArray<std::complex<Real>> hamiltonian_apply_binding(const SerialHamiltonian<Real>& H,
                                                          const ComplexArrayArgument<Real>& x) {
-    if (x.shape(0) != H.dimension())
+    if (x.size() != H.dimension())
         throw std::invalid_argument("Input array size does not match Hamiltonian dimension");
     // The product writes every element of y, so y starts unfilled.
     auto y = unfilled_numpy_complex<Real>(H.dimension());
-    H.apply_host(elements(x), y.elements);
+    H.apply_host(x.elements(), y.elements);
     return y.array;
 }
 

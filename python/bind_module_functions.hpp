@@ -10,7 +10,7 @@
 
 #include "hamiltonian/device.hpp"
 #include "hamiltonian/kokkos_runtime.hpp"
-#include "python/array_conversion.hpp"
+#include "python/array_argument.hpp"
 #include "solvers/spectral_function.hpp"
 
 namespace tarnvex::python {
@@ -18,10 +18,10 @@ namespace tarnvex::python {
 template <class Real>
 Real spectral_function_binding(const RealArrayArgument<Real>& alphas, const RealArrayArgument<Real>& betas,
                                Real norm_phi0, Real omega, Real E0, Real eta) {
-    const std::size_t n = alphas.shape(0), nb = betas.shape(0);
+    const std::size_t n = alphas.size(), nb = betas.size();
     if (n != nb && n != nb + 1)
         throw std::invalid_argument("alphas array length must match betas array length or betas array length + 1");
-    return evaluate_spectral_function(alphas.data(), betas.data(), n, norm_phi0, omega, E0, eta);
+    return evaluate_spectral_function(alphas.elements(), betas.elements(), n, norm_phi0, omega, E0, eta);
 }
 
 template <class Real>

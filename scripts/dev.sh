@@ -3,12 +3,15 @@
 #   scripts/dev.sh setup   install system packages, the virtual environment and the build
 #   scripts/dev.sh run     setup, then the ground-state example
 #   scripts/dev.sh test    setup, then every C++ and Python test
+#   scripts/dev.sh ubsan   the array-argument tests on a build with the undefined-behaviour
+#                          sanitizer in build/ubsan (run by hand, not in CI)
 # Every step is skipped when its inputs have not changed, and the build is incremental.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VENV="$ROOT/.venv"
 BUILD_DIR="$ROOT/build/dev"
+UBSAN_DIR="$ROOT/build/ubsan"
 APT_PACKAGES=(libtrilinos-kokkos-dev libgtest-dev libopenblas-serial-dev)
 
 as_root() {
@@ -69,9 +72,24 @@ run_tests() {
   (cd "$ROOT" && "$VENV/bin/python" -m pytest -q "$@")
 }
 
+# The sanitized module is installed into its own folder, which the tests find first
+# on PYTHONPATH, so the development build and the virtual environment stay as they are.
+# pytest captures Python's output only, so the report of a sanitizer that ends the
+# process still reaches the terminal.
+run_ubsan_tests() {
+  "$VENV/bin/python" -m pip install -q --no-build-isolation --no-deps --upgrade \
+    --target "$UBSAN_DIR/module" \
+    -C build-dir="$UBSAN_DIR/build" \
+    -C cmake.define.TARNVEX_SANITIZE_UNDEFINED=ON \
+    "$ROOT"
+  (cd "$ROOT" && PYTHONPATH="$UBSAN_DIR/module" UBSAN_OPTIONS=print_stacktrace=1 \
+    "$VENV/bin/python" -m pytest -q -p no:cacheprovider --capture=sys "${@:-tests/python/test_array_arguments.py}")
+}
+
 case "${1:-}" in
   setup) setup ;;
   run) setup; shift; "$VENV/bin/python" "$ROOT/examples/ground_state.py" "$@" ;;
   test) setup; shift; PATH="$VENV/bin:$PATH" run_tests "$@" ;;
-  *) echo "usage: $0 setup|run|test [args]" >&2; exit 2 ;;
+  ubsan) install_system_packages; install_python_environment; shift; run_ubsan_tests "$@" ;;
+  *) echo "usage: $0 setup|run|test|ubsan [args]" >&2; exit 2 ;;
 esac
