@@ -175,7 +175,7 @@ CASES = {
     "lanczos_two_pass": (long_lanczos("lanczos_two_pass"), small_lanczos("lanczos_two_pass")),
     "davidson_lowest": (long_davidson(10, 300), small_davidson),
     # Many wanted states make the projected matrix large from the first step on.
-    "davidson_lowest, large projected matrix": (long_davidson(300, 600), small_davidson),
+    "davidson_lowest, large projected matrix": (long_davidson(400, 800), small_davidson),
     "continued_fraction_coeffs": (long_continued_fraction, small_continued_fraction),
     "correction_vector_spectral": (long_correction_vector, lambda: correction_vector(ring(8), 500, 1e-5)),
     "time_evolve": (long_evolution, lambda: evolution(ring(8), [0.0, 0.1, 0.2], 30)),
