@@ -1,10 +1,12 @@
 #include "ftlm/dynamics.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ftlm/beta_arguments.hpp"
 #include "ftlm/boltzmann.hpp"
 #include "ftlm/gaussian_random_vector.hpp"
+#include "hamiltonian/interruption.hpp"
 #include "hamiltonian/operator_dimensions.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
@@ -91,7 +93,12 @@ SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, La
     const RitzPairs<Real> second(plain_lanczos(p.h, u, p.max_steps, &chi_basis));
     const std::vector<Complex<Real>> m = projected_matrix(p.a, basis.vectors(), chi_basis.vectors());
 
+    // Two evolutions and a form of the Krylov dimension squared per time; a long grid makes no product.
+    const std::uint64_t krylov_dimension = std::max(energies.size(), second.first_components.size());
+    const std::uint64_t work_per_time = 3 * krylov_dimension * krylov_dimension + 1;
+    InterruptionPacer pacer;
     for (std::size_t tau = 0; tau < p.times.size(); ++tau) {
+        pacer.advance(work_per_time);
         const auto left = evolved_coordinates(first.eigen, weights, p.times[tau]);
         const auto right = evolved_coordinates(second.eigen, second.first_components, p.times[tau]);
         const Complex<Real> overlap = bilinear_form(left, m, right);

@@ -6,6 +6,7 @@
 #include "ftlm/beta_arguments.hpp"
 #include "ftlm/entropy.hpp"
 #include "ftlm/thermal_sums.hpp"
+#include "hamiltonian/interruption.hpp"
 
 namespace tarnvex {
 
@@ -38,12 +39,15 @@ FTLMSweepResult<Real> ftlm_evaluate_sweep(const std::vector<FTLMSample<Real>>& s
     const std::size_t observables = observable_count(samples);
     FTLMSweepResult<Real> result =
         zeroed_sweep_result(dimension != 0 ? dimension : dimension_of(samples), beta_grid, observables);
+    InterruptionPacer pacer;  // long grids make no product
     for (std::size_t k = 0; k < beta_grid.size(); ++k) {
         const Real reference = references.for_beta(beta_grid[k]);
         GridPointSums<Real> sums(samples.size(), observables);
-        for (std::size_t r = 0; r < samples.size(); ++r)
-            if (!samples[r].ritz_values.empty())
-                sums.add(r, samples[r], samples[r].observable_matrices, reference, beta_grid[k]);
+        for (std::size_t r = 0; r < samples.size(); ++r) {
+            if (samples[r].ritz_values.empty()) continue;
+            pacer.advance(GridPointSums<Real>::work_of_adding(samples[r], samples[r].observable_matrices.size()));
+            sums.add(r, samples[r], samples[r].observable_matrices, reference, beta_grid[k]);
+        }
         sums.finish(result, k, reference);
     }
     fill_entropies(result);

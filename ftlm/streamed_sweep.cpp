@@ -8,6 +8,7 @@
 #include "ftlm/evaluate_sweep.hpp"
 #include "ftlm/ftlm_sample.hpp"
 #include "ftlm/gaussian_random_vector.hpp"
+#include "hamiltonian/interruption.hpp"
 #include "hamiltonian/operator_dimensions.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
@@ -80,14 +81,18 @@ FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& h, cons
         v.emplace(n, "v_prev", "v_curr", "w");
         basis.emplace("basis_v", n, lanczos_step_limit(n_steps, n));
     }
+    InterruptionPacer pacer;  // the grid's part makes no product
     for (std::size_t r = 0; r < records.size(); ++r) {
         std::vector<ObservableMatrix<Real>> matrices;
         if (v) {
             starts.draw(v->current, v->previous);
             matrices = rebuilt_observable_matrices(h, observables, *v, *basis, records[r]);
         }
-        for (std::size_t k = 0; k < beta_grid.size(); ++k)
+        const std::uint64_t work = GridPointSums<Real>::work_of_adding(records[r], matrices.size());
+        for (std::size_t k = 0; k < beta_grid.size(); ++k) {
+            pacer.advance(work);
             sums[k].add(r, records[r], matrices, references.for_beta(beta_grid[k]), beta_grid[k]);
+        }
     }
 
     FTLMSweepResult<Real> result = zeroed_sweep_result(n, beta_grid, observables.size());

@@ -60,6 +60,14 @@ public:
         }
     }
 
+    // About the multiply-adds of one add: the moments and, with observables, the thermal
+    // vector and one form per observable.
+    template <class Record>
+    static std::uint64_t work_of_adding(const Record& record, std::size_t observables) {
+        const std::uint64_t m = record.ritz_values.size();
+        return m + 1 + (observables > 0 ? m * m * (1 + observables) : 0);
+    }
+
     // Entries k of `result` from the sums; all but effective_samples stay 0 unless the
     // partition sums are positive. The entropy is the point's own S = beta (U - F), which
     // fill_entropies replaces at finite beta when it integrates from beta = 0.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hamiltonian/csr_target.hpp"
+#include "hamiltonian/interruption.hpp"
 #include "model/basis.hpp"
 #include "model/operator_sum.hpp"
 
@@ -26,7 +27,10 @@ public:
         const std::uint64_t dimension = basis_.size();
         row_.reserve(terms_.size());
         std::uint64_t stored = 0;
+        const std::uint64_t work = work_per_row();
+        InterruptionPacer pacer;
         for (std::uint64_t u = 0; u < dimension; ++u) {
+            pacer.advance(work);
             target.row_offsets[u] = stored;
             collect_row(u);
             stored = append_merged_row(u, stored, target);
@@ -40,6 +44,13 @@ private:
         std::uint64_t col;
         Value value;
     };
+
+    // About one step per factor of every term, whether or not the row reaches it.
+    std::uint64_t work_per_row() const {
+        std::uint64_t work = 1;
+        for (const auto& term : terms_) work += term.factors.size() + 1;
+        return work;
+    }
 
     // Diagonal contributions are summed as they come, in term order, which is the order
     // the merge of equal columns would add them in; only off-diagonal entries need sorting.

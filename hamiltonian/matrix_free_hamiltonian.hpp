@@ -12,6 +12,7 @@
 #include "hamiltonian/complex_vector.hpp"
 #include "hamiltonian/assemble_csr.hpp"
 #include "hamiltonian/device.hpp"
+#include "hamiltonian/interruption.hpp"
 #include "hamiltonian/kokkos_runtime.hpp"
 #include "model/operators_on_basis.hpp"
 
@@ -38,9 +39,11 @@ public:
     }
 
     // y = M x over the first D elements; both views must hold at least D and not overlap.
+    // Every solver's inner loop passes through here, so this is where a long call is stopped.
     void apply(const Vector& x, const Vector& y) const {
         if (x.extent(0) < dimension_ || y.extent(0) < dimension_)
             throw std::invalid_argument("MatrixFreeHamiltonian::apply: vector shorter than the dimension");
+        check_for_interruption();
         const Index offsets = row_offsets_;
         const Index cols = col_indices_;
         const Vector vals = values_;

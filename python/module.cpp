@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "hamiltonian/interruption.hpp"
 #include "python/bindings.hpp"
 
 namespace {
@@ -25,9 +26,18 @@ void translate_view_allocation_failure(const std::exception_ptr& error, void*) {
     }
 }
 
+// A call holds the interpreter lock from start to end, so Python's own signal handlers,
+// Ctrl-C's among them, would run only once it returned; the core asks at its beats instead.
+// Whatever a handler raised (KeyboardInterrupt for Ctrl-C) is carried out of the call as
+// that same Python error.
+void raise_pending_signals() {
+    if (PyErr_CheckSignals() != 0) throw nb::python_error();
+}
+
 int module_exec(PyObject* module) {
     nb::detail::internals = NB_CALL(nb_module_init)(NB_DOMAIN_STR, module);
     if (!nb::detail::internals) return -1;
+    tarnvex::install_interruption_check(raise_pending_signals);
     try {
         nb::register_exception_translator(translate_view_allocation_failure);
         nb::module_ m = nb::borrow<nb::module_>(module);

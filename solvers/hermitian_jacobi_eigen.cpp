@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "hamiltonian/interruption.hpp"
 #include "solvers/ascending_order.hpp"
 
 namespace tarnvex {
@@ -203,11 +204,13 @@ HermitianEigenResult<Real> hermitian_jacobi_eigen(const std::vector<std::vector<
     Rows<Real> v = identity<Real>(n);
     PivotSearch<Real> search(s);
     const auto limit = rotation_limit(n);
+    InterruptionPacer pacer;  // a large projected matrix takes seconds
     for (std::int64_t rotations = 0; rotations < limit; ++rotations) {
         const auto pivot = search.largest();
         if (pivot.modulus < tau) break;
         rotate(s, v, pivot);
         search.rotated(pivot.p, pivot.q);
+        pacer.advance(n);
     }
     std::vector<Real> diagonal(n);
     for (std::size_t i = 0; i < n; ++i) diagonal[i] = s[i][i].real();

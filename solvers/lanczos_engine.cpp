@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hamiltonian/interruption.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/lanczos_start_vector.hpp"
@@ -160,7 +161,11 @@ LanczosResult<Real> lanczos_ground_state(const SerialHamiltonian<Real>& H, const
     if (!policy.want_vector || H.dimension() == 0) return result;
     const auto y = lowest_ritz_coefficients(result);
     ComplexVector<Real> ritz(std::string("ritz"), H.dimension());
-    for (std::size_t l = 0; l < y.size(); ++l) axpy(real_scalar(y[l]), basis[l], ritz);
+    // A thousand stored vectors take seconds to sum, and the sum makes no product.
+    for (std::size_t l = 0; l < y.size(); ++l) {
+        check_for_interruption();
+        axpy(real_scalar(y[l]), basis[l], ritz);
+    }
     basis.clear();  // before the host copies are made, which lowers the peak by as many vectors
     store_ritz_vector(ritz, result);
     return result;

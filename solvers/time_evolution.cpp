@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hamiltonian/interruption.hpp"
 #include "hamiltonian/operator_dimensions.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/evolved_coordinates.hpp"
@@ -116,7 +117,12 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     result.krylov_dimension = static_cast<std::int32_t>(space.alphas.size());
     result.time_grid = time_grid;
     result.observable_expectations.assign(observables.size(), std::vector<Complex<Real>>(time_grid.size()));
+    // Each time costs a few forms of the Krylov dimension squared, and a long grid makes no product.
+    const std::uint64_t krylov_dimension = first.size();
+    const std::uint64_t work_per_time = krylov_dimension * krylov_dimension * (1 + matrices.size()) + 1;
+    InterruptionPacer pacer;
     for (std::size_t tau = 0; tau < time_grid.size(); ++tau) {
+        pacer.advance(work_per_time);
         const auto state = evolved(eigen, first, time_grid[tau]);
         const double error = krylov_error_estimate(space, state, time_grid[tau]);
         const bool worse = std::isnan(error) || error > result.largest_error_estimate;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "hamiltonian/interruption.hpp"
 #include "solvers/ascending_order.hpp"
 
 namespace tarnvex {
@@ -108,6 +109,10 @@ template <class Real>
 void diagonalise(std::vector<Real>& d, std::vector<Real>& e, Columns<Real>* z) {
     const auto n = static_cast<std::int32_t>(d.size());
     const std::int32_t sweep_limit = std::max(1000, 100 * n);
+    // A sweep looks at every coupling and rotates the rows of one block and, with
+    // eigenvectors, as many columns of n entries: eigenvectors of a few thousand rows take seconds.
+    const std::uint64_t column_length = z ? static_cast<std::uint64_t>(n) : 1;
+    InterruptionPacer pacer;
     for (std::int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
         zero_negligible_couplings(d, e);
         std::int32_t j = n - 1;
@@ -115,6 +120,7 @@ void diagonalise(std::vector<Real>& d, std::vector<Real>& e, Columns<Real>* z) {
         if (j == 0) return;
         std::int32_t k = j - 1;
         while (k > 0 && e[k - 1] != 0) --k;
+        pacer.advance(static_cast<std::uint64_t>(n) + static_cast<std::uint64_t>(j - k) * column_length);
         const auto mu = wilkinson_shift(d, e, j);
         if (mu) {
             chase_bulge(d, e, k, j, *mu, z);

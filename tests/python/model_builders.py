@@ -10,7 +10,7 @@ def cls(name, suffix):
     return getattr(tv, name + suffix)
 
 
-def hamiltonian(basis, site, terms, suffix):
+def operator_sum(terms, suffix):
     ops = cls("OpSum", suffix)()
     for coeff, factors in terms:
         flat = tuple(x for factor in factors for x in factor)
@@ -20,7 +20,11 @@ def hamiltonian(basis, site, terms, suffix):
             term = cls("OperatorTerm", suffix)()
             term.coeff = coeff
             ops.add_term(term)
-    return cls("MatrixFreeHamiltonianSerial", suffix)(basis, site, ops)
+    return ops
+
+
+def hamiltonian(basis, site, terms, suffix):
+    return cls("MatrixFreeHamiltonianSerial", suffix)(basis, site, operator_sum(terms, suffix))
 
 
 def read_matrix(h, suffix):
