@@ -3,7 +3,7 @@ the Hamiltonian's assembly and product, both Lanczos functions, Davidson, the co
 the correction vector, the time evolution and the streamed finite-temperature sweep, on the
 periodic Heisenberg ring at Sz = 0 (double precision) with the defaults of the Python functions.
 
-    .venv/bin/python benchmarks/bench_main_roads.py --compare DIR [--rounds N]
+    .venv/bin/python benchmarks/bench_main_roads.py --compare DIR [--rounds N] [road ...]
 
 DIR holds the other build (for example the module of an earlier commit, installed with
 `pip install --no-deps --target DIR .`). Each road runs in fresh interpreters that take turns,
@@ -51,9 +51,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--compare", type=pathlib.Path, required=True, help="a folder holding another build")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("roads", nargs="*", help="these roads only (all by default): " + ", ".join(ROADS))
     arguments = parser.parse_args()
+    unknown = set(arguments.roads) - set(ROADS)
+    if unknown:
+        parser.error("unknown roads: " + ", ".join(sorted(unknown)))
     print(f"{'road':28s} {'this s':>9s} {'other s':>9s} {'ratio':>7s}  same bits")
     for name, (length, call) in ROADS.items():
+        if arguments.roads and name not in arguments.roads:
+            continue
         code = CHILD.format(length=length, call=call)
         ours, other = [], []
         for _ in range(arguments.rounds):
