@@ -38,12 +38,17 @@ public:
     // reaches Python as MemoryError and not as a refused argument.
     const Element* elements() const {
         if (reinterpret_cast<std::uintptr_t>(data_) % alignof(Element) == 0) return static_cast<const Element*>(data_);
-        if (aligned_copy_.size() != size_) {
-            aligned_copy_.resize(size_);
-            std::copy_n(static_cast<const std::byte*>(data_), size_ * sizeof(Element),
-                        reinterpret_cast<std::byte*>(aligned_copy_.data()));
-        }
+        if (aligned_copy_.size() != size_) aligned_copy_ = copy();
         return aligned_copy_.data();
+    }
+
+    // The elements in storage of their own, copied byte by byte, so that an array off the
+    // alignment is copied once, like any other.
+    std::vector<Element> copy() const {
+        std::vector<Element> copied(size_);
+        std::copy_n(static_cast<const std::byte*>(data_), size_ * sizeof(Element),
+                    reinterpret_cast<std::byte*>(copied.data()));
+        return copied;
     }
 
 private:

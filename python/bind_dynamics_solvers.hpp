@@ -23,8 +23,7 @@ template <class Real>
 HostVector<Real> state_argument(const ComplexArrayArgument<Real>& state, const SerialHamiltonian<Real>& H,
                                 const char* mismatch) {
     if (state.size() != H.dimension()) throw std::invalid_argument(mismatch);
-    const Kokkos::complex<Real>* first = state.elements();
-    return HostVector<Real>(first, first + state.size());
+    return state.copy();
 }
 
 template <class Real>

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "hamiltonian/interruption.hpp"
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "solvers/ascending_order.hpp"
 
 namespace tarnvex {
@@ -61,7 +62,7 @@ std::optional<Real> wilkinson_shift(const std::vector<Real>& d, const std::vecto
     const auto shift = nearer_eigenvalue(upper, lower, coupling);
     if (!shift || std::isfinite(*shift) || !std::isfinite(upper) || !std::isfinite(lower) || !std::isfinite(coupling))
         return shift;
-    const int exponent = -std::ilogb(std::max({std::abs(upper), std::abs(lower), std::abs(coupling)}));
+    const int exponent = unit_scale_exponent(std::max({std::abs(upper), std::abs(lower), std::abs(coupling)}));
     const auto scaled = nearer_eigenvalue(std::ldexp(upper, exponent), std::ldexp(lower, exponent),
                                           std::ldexp(coupling, exponent));
     if (!scaled) return scaled;
