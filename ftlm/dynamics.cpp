@@ -107,6 +107,12 @@ SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, La
     return sample;
 }
 
+template <class Real>
+std::vector<Real> scaled_times(std::vector<Real> times, int exponent) {
+    for (Real& t : times) t = std::ldexp(t, exponent);
+    return times;
+}
+
 }  // namespace
 
 template <class Real>
@@ -119,11 +125,19 @@ FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real be
     const std::uint64_t n = h.dimension();
     if (n == 0 || n_random <= 0 || n_steps <= 0 || time_grid.empty()) return {};
     const std::uint64_t max_steps = lanczos_step_limit(n_steps, n);
+    // Everything runs at unit scale, where the breakdown tests are relative to H: the
+    // energies are 2^e times those of H, beta and the times 2^-e times the caller's, which
+    // leaves every product beta E and E t as it was.
+    const int exponent = h.unit_exponent();
+    const SerialHamiltonian<Real> unit = h.at_unit_scale();
+    const Real unit_beta = std::ldexp(beta, -exponent);
+    const std::vector<Real> unit_times = scaled_times(time_grid, -exponent);
     StartVectors<Real> starts(seed);
-    const ReferenceEnergies<Real> references = reference_energies(h, starts, n_random, max_steps);
+    const ReferenceEnergies<Real> references = reference_energies(unit, starts, n_random, max_steps);
     if (!std::isfinite(references.lowest)) return {};
 
-    const CorrelationProblem<Real> problem{h, a, b, time_grid, beta, references.for_beta(beta), max_steps};
+    const CorrelationProblem<Real> problem{unit, a, b, unit_times, unit_beta, references.for_beta(unit_beta),
+                                           max_steps};
     const std::size_t times = time_grid.size();
     std::vector<Real> partial_z;
     std::vector<std::vector<Complex<Real>>> numerators(times);  // [time][sample]

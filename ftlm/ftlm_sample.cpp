@@ -9,11 +9,13 @@
 
 namespace tarnvex {
 
+// The recursions run on H at unit scale, where their breakdown test is relative to H.
 template <class Real>
-std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
+std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& hamiltonian,
                                           const std::vector<SerialHamiltonian<Real>>& observables,
                                           std::int32_t n_random, std::int32_t n_steps, std::uint64_t seed) {
-    require_dimensions_of_h(h, observables);
+    require_dimensions_of_h(hamiltonian, observables);
+    const SerialHamiltonian<Real> h = hamiltonian.at_unit_scale();
     const std::uint64_t n = h.dimension();
     if (n == 0 || n_random <= 0 || n_steps <= 0) return {};
     StartVectors<Real> starts(seed);
@@ -30,7 +32,8 @@ std::vector<FTLMSample<Real>> ftlm_sample(const SerialHamiltonian<Real>& h,
             if (energy) energy->add(product);
         });
         sample.dimension = n;
-        store_ritz_data(sample, tridiagonal_eigen(coefficients.alphas, coefficients.betas, coefficients.steps()));
+        store_ritz_data(sample, tridiagonal_eigen(coefficients.alphas, coefficients.betas, coefficients.steps()),
+                        h.unit_exponent());
         sample.observable_matrices = observable_matrices(h, observables, basis, energy ? &*energy : nullptr);
     }
     return samples;

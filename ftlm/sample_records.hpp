@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -40,11 +41,14 @@ struct FTLMSamplesHolder {
     std::int64_t num_samples() const { return static_cast<std::int64_t>(samples.size()); }
 };
 
-// Fills the Ritz fields that every per-sample record shares.
+// Fills the Ritz fields that every per-sample record shares, from the eigenpairs of a run
+// on H at unit scale (see MatrixFreeHamiltonian::at_unit_scale): the Ritz values are kept
+// in the units of H.
 template <class Record, class Real>
-void store_ritz_data(Record& record, TridiagonalEigenResult<Real> eigen) {
+void store_ritz_data(Record& record, TridiagonalEigenResult<Real> eigen, int unit_exponent) {
     record.first_components = first_components(eigen);
     record.ritz_values = std::move(eigen.eigenvalues);
+    for (Real& value : record.ritz_values) value = std::ldexp(value, -unit_exponent);
     record.ritz_vectors = std::move(eigen.eigenvectors);
 }
 

@@ -37,7 +37,7 @@ std::vector<FTLMStreamSample<Real>> first_pass(const SerialHamiltonian<Real>& h,
         starts.draw(v.current, v.previous);
         record.coefficients = plain_lanczos<Real>(h, v, max_steps, nullptr);
         const LanczosCoefficients<Real>& c = record.coefficients;
-        store_ritz_data(record, tridiagonal_eigen(c.alphas, c.betas, c.steps()));
+        store_ritz_data(record, tridiagonal_eigen(c.alphas, c.betas, c.steps()), h.unit_exponent());
     }
     return records;
 }
@@ -57,12 +57,17 @@ std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
 
 }  // namespace
 
+// The recursions run on H at unit scale, where their breakdown test is relative to H; the
+// first pass keeps the Ritz values in the units of H, and the second rebuilds each basis at
+// unit scale from the coefficients of the first.
 template <class Real>
-FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& h, const std::vector<Real>& beta_grid,
+FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& hamiltonian,
+                                          const std::vector<Real>& beta_grid,
                                           const std::vector<SerialHamiltonian<Real>>& observables,
                                           std::int32_t n_random, std::int32_t n_steps, std::uint64_t seed) {
     require_beta_grid_of_numbers(beta_grid);
-    require_dimensions_of_h(h, observables);
+    require_dimensions_of_h(hamiltonian, observables);
+    const SerialHamiltonian<Real> h = hamiltonian.at_unit_scale();
     const std::uint64_t n = h.dimension();
     if (n == 0 || n_random <= 0 || n_steps <= 0 || beta_grid.empty()) return {};
     StartVectors<Real> starts(seed);

@@ -2,6 +2,7 @@
 
 #include <Kokkos_Core.hpp>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "hamiltonian/device.hpp"
 #include "hamiltonian/interruption.hpp"
 #include "hamiltonian/kokkos_runtime.hpp"
+#include "hamiltonian/norm_bound_scale.hpp"
 #include "model/operators_on_basis.hpp"
 
 namespace tarnvex {
@@ -38,8 +40,9 @@ public:
         assemble();
     }
 
-    // y = M x over the first D elements; both views must hold at least D and not overlap.
-    // Every solver's inner loop passes through here, so this is where a long call is stopped.
+    // y = M x (times the scale of a copy at unit scale) over the first D elements; both views
+    // must hold at least D and not overlap. Every solver's inner loop passes through here, so
+    // this is where a long call is stopped.
     void apply(const Vector& x, const Vector& y) const {
         if (x.extent(0) < dimension_ || y.extent(0) < dimension_)
             throw std::invalid_argument("MatrixFreeHamiltonian::apply: vector shorter than the dimension");
@@ -47,12 +50,13 @@ public:
         const Index offsets = row_offsets_;
         const Index cols = col_indices_;
         const Vector vals = values_;
+        const Real scale = scale_;
         Kokkos::parallel_for(
             "tarnvex::H_apply", Kokkos::RangePolicy<ExecutionSpace, Kokkos::IndexType<std::uint64_t>>(0, dimension_),
             KOKKOS_LAMBDA(const std::uint64_t row) {
                 Value sum(0, 0);
                 for (std::uint64_t k = offsets(row); k < offsets(row + 1); ++k) sum += vals(k) * x(cols(k));
-                y(row) = sum;
+                y(row) = sum * scale;
             });
     }
 
@@ -71,6 +75,21 @@ public:
     }
 
     std::uint64_t dimension() const { return dimension_; }
+
+    // A copy, sharing the views, whose products are M x times 2^unit_exponent(): a power of
+    // two that brings the norm bound into [1, 2). The solvers run on it and scale their
+    // answers back by 2^-unit_exponent(), exactly.
+    MatrixFreeHamiltonian at_unit_scale() const {
+        MatrixFreeHamiltonian unit = *this;
+        unit.scale_exponent_ = unit_exponent_;
+        unit.scale_ = std::ldexp(Real(1), unit_exponent_);
+        return unit;
+    }
+    int unit_exponent() const { return unit_exponent_; }
+    // apply multiplies M x by scale() = 2^scale_exponent(): 1, or 2^unit_exponent() for a
+    // copy at unit scale.
+    int scale_exponent() const { return scale_exponent_; }
+    Real scale() const { return scale_; }
 
     // Whether other is this very matrix, as a copy (which shares the views) is.
     bool shares_matrix_with(const MatrixFreeHamiltonian& other) const {
@@ -98,6 +117,7 @@ private:
         const auto entries = std::make_pair(std::uint64_t{0}, stored);
         col_indices_ = Kokkos::subview(col_indices_, entries);
         values_ = Kokkos::subview(values_, entries);
+        unit_exponent_ = norm_bound_unit_exponent(row_offsets_.data(), values_.data(), dimension_);
     }
 
     static std::uint64_t entry_capacity(std::uint64_t dimension, std::uint64_t terms) {
@@ -113,6 +133,9 @@ private:
     Index col_indices_;
     Vector values_;
     Vector diagonal_;
+    int unit_exponent_ = 0;
+    int scale_exponent_ = 0;
+    Real scale_ = 1;
     std::shared_ptr<Basis> basis_;
     std::shared_ptr<Site<Real>> site_;
     OpSum<Real> ops_;

@@ -79,12 +79,14 @@ double scaled_right_hand_side(const ComplexVector<Real>& phi, Real eta, const Co
     return accumulated_dot(b, b).real();
 }
 
-}  // namespace
-
+// The solve for H at unit scale, with E0, omega and eta given at that scale. The solution
+// and the weight, of units 1 / H, are 2^-e times those of H there; they are scaled back
+// together with the scaling of the right-hand side, in one step that cannot overflow on the way.
 template <class Real>
-CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamiltonian<Real, Kokkos::Serial>& H,
-                                                        const HostVector<Real>& Op_psi0, Real E0, Real omega,
-                                                        Real eta, std::int32_t max_iter, Real tol) {
+CorrectionVectorResult<Real> correction_vector_at_unit_scale(const SerialHamiltonian<Real>& H,
+                                                             const HostVector<Real>& Op_psi0, Real E0, Real omega,
+                                                             Real eta, std::int32_t max_iter, Real tol) {
+    const int e = H.scale_exponent();
     constexpr Real eps = std::numeric_limits<Real>::epsilon();
     const std::uint64_t dim = H.dimension();
     if (dim == 0) return {};
@@ -132,8 +134,21 @@ CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamilton
         axpy(real_scalar(Real(1)), r, p);
         rr = rr_new;
     }
-    const Real weight = std::ldexp(dot(phi, x).real() * inverse_pi<Real>, -(2 * scaling.phi + scaling.b));
-    return {host_copy(x, -(scaling.phi + scaling.b)), weight, i, converged};
+    const Real weight = std::ldexp(dot(phi, x).real() * inverse_pi<Real>, e - (2 * scaling.phi + scaling.b));
+    return {host_copy(x, e - (scaling.phi + scaling.b)), weight, i, converged};
+}
+
+}  // namespace
+
+// The operator (H - E0 - omega)^2 + eta^2 and its breakdown test are taken at unit scale,
+// so that the test is relative to H; the solution and the weight, of units 1/H, scale back.
+template <class Real>
+CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamiltonian<Real, Kokkos::Serial>& H,
+                                                        const HostVector<Real>& Op_psi0, Real E0, Real omega,
+                                                        Real eta, std::int32_t max_iter, Real tol) {
+    const int exponent = H.unit_exponent();
+    return correction_vector_at_unit_scale(H.at_unit_scale(), Op_psi0, std::ldexp(E0, exponent),
+                                           std::ldexp(omega, exponent), std::ldexp(eta, exponent), max_iter, tol);
 }
 
 template CorrectionVectorResult<float> correction_vector_spectral(const MatrixFreeHamiltonian<float, Kokkos::Serial>&,

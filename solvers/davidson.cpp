@@ -209,8 +209,9 @@ void precondition(const SerialHamiltonian<Real>& H, Real theta, const ComplexVec
                   const ComplexVector<Real>& t) {
     const ComplexVector<Real> diagonal = H.diagonal_view();
     const Real floor = floor_value<Real>;
+    const Real scale = H.scale();  // the stored diagonal is that of H, not of H at unit scale
     Kokkos::parallel_for("davidson_precond", kernel_range(H.dimension()), [=](std::uint64_t i) {
-        Real dr = diagonal(i).real() - theta, di = diagonal(i).imag();
+        Real dr = diagonal(i).real() * scale - theta, di = diagonal(i).imag() * scale;
         // The modulus is at least the larger part: only small denominators need it.
         const bool small = !(std::abs(dr) > floor) && !(std::abs(di) > floor);
         if (small && floor > std::hypot(dr, di)) {
@@ -259,11 +260,9 @@ DavidsonResult<Real> ritz_result(const ComplexBlock<Real>& x, const HermitianEig
     return result;
 }
 
-}  // namespace
-
 template <class Real>
-DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::Serial>& H, std::int32_t n_eig,
-                                     std::int32_t max_subspace, Real tol) {
+DavidsonResult<Real> davidson_at_unit_scale(const SerialHamiltonian<Real>& H, std::int32_t n_eig,
+                                            std::int32_t max_subspace, Real tol) {
     const std::uint64_t dim = H.dimension();
     if (dim == 0) return {};
     const std::int32_t k = std::min(static_cast<std::int32_t>(dim), n_eig);
@@ -305,6 +304,21 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
         if (!dropped.empty())
             space.expand(H, preconditioned_again(H, ritz.eigenvalues, residuals, pairs, dropped, corrections));
     }
+}
+
+}  // namespace
+
+// The search runs on H at unit scale, where the preconditioner's floor and the small
+// eigen-solver's stop are relative to H; the eigenvalues and the residual scale back.
+template <class Real>
+DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::Serial>& H, std::int32_t n_eig,
+                                     std::int32_t max_subspace, Real tol) {
+    const int exponent = H.unit_exponent();
+    DavidsonResult<Real> result =
+        davidson_at_unit_scale(H.at_unit_scale(), n_eig, max_subspace, std::ldexp(tol, exponent));
+    for (Real& eigenvalue : result.eigenvalues) eigenvalue = std::ldexp(eigenvalue, -exponent);
+    result.largest_residual = std::ldexp(result.largest_residual, -exponent);
+    return result;
 }
 
 template DavidsonResult<float> davidson_lowest(const MatrixFreeHamiltonian<float, Kokkos::Serial>&, std::int32_t,

@@ -34,12 +34,13 @@ Kokkos::complex<Real> real_scalar(Real x) {
 }
 
 // Converged when two consecutive tested energies differ by less than tol.
+// tol, written in the units of H, is taken at the scale at which H is applied.
 template <class Real>
 class EnergyTest {
 public:
-    explicit EnergyTest(const LanczosPolicy<Real>& policy)
+    EnergyTest(const LanczosPolicy<Real>& policy, int scale_exponent)
         : first_(policy.min_iter_before_check), every_(std::max<std::int32_t>(1, policy.check_every)),
-          tol_(policy.tol) {}
+          tol_(std::ldexp(policy.tol, scale_exponent)) {}
 
     // Runs only at the due steps k, on the leading k by k matrix.
     bool converged(const std::vector<Real>& alphas, const std::vector<Real>& betas, std::int32_t k) {
@@ -93,10 +94,11 @@ LanczosResult<Real> first_pass(const SerialHamiltonian<Real>& H, const LanczosPo
     alphas.reserve(steps);
     betas.reserve(steps);
 
-    const Real breakdown = policy.breakdown_tol > 0 ? policy.breakdown_tol : zero_norm<Real>;
+    const Real breakdown =
+        policy.breakdown_tol > 0 ? std::ldexp(policy.breakdown_tol, H.scale_exponent()) : zero_norm<Real>;
     const auto dimension = static_cast<std::int32_t>(dim);
     const std::int32_t m = std::min(policy.max_iter, dimension);
-    EnergyTest<Real> energy_test(policy);
+    EnergyTest<Real> energy_test(policy, H.scale_exponent());
     std::int32_t k = 0;
     while (k < m) {
         if (stored) stored->push_back(copy_of(r.current, "basis_v"));
@@ -152,10 +154,27 @@ ComplexVector<Real> replayed_ritz_vector(const SerialHamiltonian<Real>& H, const
     return ritz;
 }
 
-}  // namespace
+template <class Real>
+void scale_values(std::vector<Real>& values, int exponent) {
+    for (Real& x : values) x = std::ldexp(x, exponent);
+}
+
+// Runs `run` on H at unit scale and brings its energies and coefficients back to the units
+// of H; being powers of two, both scalings are exact, and the vectors need none.
+template <class Real, class Run>
+LanczosResult<Real> run_at_unit_scale(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy, Run run) {
+    const int exponent = H.unit_exponent();
+    LanczosResult<Real> result = run(H.at_unit_scale(), policy);
+    result.energy = std::ldexp(result.energy, -exponent);
+    scale_values(result.eigenvalues, -exponent);
+    scale_values(result.alphas, -exponent);
+    scale_values(result.betas, -exponent);
+    return result;
+}
 
 template <class Real>
-LanczosResult<Real> lanczos_ground_state(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+LanczosResult<Real> ground_state_from_stored_basis(const SerialHamiltonian<Real>& H,
+                                                   const LanczosPolicy<Real>& policy) {
     StoredVectors<Real> basis;
     auto result = first_pass(H, policy, &basis);
     if (!policy.want_vector || H.dimension() == 0) return result;
@@ -172,7 +191,7 @@ LanczosResult<Real> lanczos_ground_state(const SerialHamiltonian<Real>& H, const
 }
 
 template <class Real>
-LanczosResult<Real> lanczos_two_pass(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+LanczosResult<Real> ground_state_from_replay(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
     auto result = first_pass<Real>(H, policy, nullptr);
     if (!policy.want_vector || H.dimension() == 0) return result;
     store_ritz_vector(replayed_ritz_vector(H, policy, result, lowest_ritz_coefficients(result)), result);
@@ -180,8 +199,25 @@ LanczosResult<Real> lanczos_two_pass(const SerialHamiltonian<Real>& H, const Lan
 }
 
 template <class Real>
-LanczosResult<Real> lanczos_coefficients(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+LanczosResult<Real> coefficients_only(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
     return first_pass<Real>(H, policy, nullptr);
+}
+
+}  // namespace
+
+template <class Real>
+LanczosResult<Real> lanczos_ground_state(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+    return run_at_unit_scale(H, policy, ground_state_from_stored_basis<Real>);
+}
+
+template <class Real>
+LanczosResult<Real> lanczos_two_pass(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+    return run_at_unit_scale(H, policy, ground_state_from_replay<Real>);
+}
+
+template <class Real>
+LanczosResult<Real> lanczos_coefficients(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
+    return run_at_unit_scale(H, policy, coefficients_only<Real>);
 }
 
 template LanczosResult<float> lanczos_ground_state(const SerialHamiltonian<float>&, const LanczosPolicy<float>&);

@@ -1,5 +1,6 @@
 #include "solvers/spectral_function.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,17 +44,48 @@ Real weighted_by_norm(Real norm, Real im) {
     return ((im * -inverse_pi<Real>) * norm) * norm;
 }
 
+// The continued fraction G(omega + E0 + i eta) for the coefficients times 2^exponent, with
+// `squares_left_range` set when some beta^2 over- or underflowed on the way.
+template <class Real>
+Reciprocal<Real> continued_fraction(const Real* alphas, const Real* betas, std::uint64_t n, Real zr, Real eta,
+                                    int exponent, bool& squares_left_range) {
+    const auto scaled = [exponent](Real x) { return exponent == 0 ? x : std::ldexp(x, exponent); };
+    zr = scaled(zr);
+    eta = scaled(eta);
+    auto g = reciprocal(zr - scaled(alphas[n - 1]), eta);
+    for (std::uint64_t i = n - 1; i-- > 0;) {
+        const Real beta = scaled(betas[i]);
+        const Real bb = beta * beta;
+        squares_left_range = squares_left_range || (beta != 0 && !squares_in_range<Real>(bb));
+        g = reciprocal((zr - scaled(alphas[i])) - g.re * bb, eta - g.im * bb);
+    }
+    return g;
+}
+
+template <class Real>
+Real largest_magnitude(const Real* alphas, const Real* betas, std::uint64_t n, Real zr, Real eta) {
+    Real largest = std::max(std::abs(zr), std::abs(eta));
+    for (std::uint64_t i = 0; i < n; ++i) largest = std::max(largest, std::abs(alphas[i]));
+    for (std::uint64_t i = 0; i + 1 < n; ++i) largest = std::max(largest, std::abs(betas[i]));
+    return largest;
+}
+
 }  // namespace
 
+// Coefficients whose squares leave the range (those of a Hamiltonian written in very large
+// or very small units) are evaluated again at unit scale: G has the units of 1 / H and
+// scales back exactly.
 template <class Real>
 Real evaluate_spectral_function(const Real* alphas, const Real* betas, std::uint64_t n, Real norm_phi0, Real omega,
                                 Real E0, Real eta) {
     if (n == 0) return 0;
     const Real zr = omega + E0;
-    auto g = reciprocal(zr - alphas[n - 1], eta);
-    for (std::uint64_t i = n - 1; i-- > 0;) {
-        const Real bb = betas[i] * betas[i];
-        g = reciprocal((zr - alphas[i]) - g.re * bb, eta - g.im * bb);
+    bool squares_left_range = false;
+    auto g = continued_fraction(alphas, betas, n, zr, eta, 0, squares_left_range);
+    if (squares_left_range) {
+        const int exponent = unit_scale_exponent(largest_magnitude(alphas, betas, n, zr, eta));
+        g = continued_fraction(alphas, betas, n, zr, eta, exponent, squares_left_range);
+        g.im = std::ldexp(g.im, exponent);
     }
     return weighted_by_norm(norm_phi0, g.im);
 }

@@ -1,5 +1,6 @@
 #include "solvers/time_evolution.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -36,7 +37,8 @@ void subtract_projections(const KrylovBasis<Real>& basis, const ComplexVector<Re
 }
 
 // Lanczos from psi0 / norm. The projections on the stored basis are subtracted once per
-// step and not folded into alpha: the tridiagonal matrix stays the recursion's own.
+// step and not folded into alpha: the tridiagonal matrix stays the recursion's own. With
+// no step allowed the basis still holds psi0 / norm, which is all that t = 0 needs.
 template <class Real>
 KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVector<Real>& psi0, Real norm,
                                std::int32_t k_max) {
@@ -45,7 +47,8 @@ KrylovSpace<Real> krylov_space(const SerialHamiltonian<Real>& H, const HostVecto
     fill_zero(v.previous);
     copy_to_view(psi0, v.current);
     scal(Real(1) / norm_to_divide_by(v.current, norm), v.current);
-    KrylovSpace<Real> space(dim, static_cast<std::size_t>(k_max));
+    KrylovSpace<Real> space(dim, static_cast<std::size_t>(std::max(k_max, 1)));
+    if (k_max == 0) space.basis.append_copy_of(v.current);
     space.alphas.reserve(static_cast<std::size_t>(k_max));
     space.betas.reserve(static_cast<std::size_t>(k_max));
     for (std::int32_t m = 0; m < k_max;) {
@@ -70,9 +73,11 @@ struct EvolvedState {
     Complex<Real> survival;
 };
 
-// The survival amplitude, which is c_0, is summed on its own from U_m[0]^2.
+// The survival amplitude, which is c_0, is summed on its own from U_m[0]^2. A space without
+// a step knows psi(t) at t = 0 only, where it is psi0.
 template <class Real>
 EvolvedState<Real> evolved(const TridiagonalEigenResult<Real>& eigen, const std::vector<Real>& first, Real t) {
+    if (first.empty() && t == 0) return {{Complex<Real>(1, 0)}, Complex<Real>(1, 0)};
     Real survival_re = 0, survival_im = 0;
     for (std::size_t m = 0; m < first.size(); ++m) {
         const Real theta = (-eigen.eigenvalues[m]) * t;
@@ -106,7 +111,11 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     if (norm == 0) return {};
     if (n_steps < 0) throw std::invalid_argument("n_steps must be non-negative");
 
-    const auto space = krylov_space(H, psi0, norm, std::min(static_cast<std::int32_t>(dim), n_steps));
+    // At unit scale, where the breakdown test and the error estimate are relative to H;
+    // the phases -E t are unchanged by taking E at unit scale and t in its inverse.
+    const int exponent = H.unit_exponent();
+    const auto space =
+        krylov_space(H.at_unit_scale(), psi0, norm, std::min(static_cast<std::int32_t>(dim), n_steps));
     const auto eigen = tridiagonal_eigen(space.alphas, space.betas, static_cast<std::int32_t>(space.alphas.size()));
     std::vector<std::vector<Complex<Real>>> matrices;
     for (const auto& o : observables)
@@ -123,8 +132,9 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     InterruptionPacer pacer;
     for (std::size_t tau = 0; tau < time_grid.size(); ++tau) {
         pacer.advance(work_per_time);
-        const auto state = evolved(eigen, first, time_grid[tau]);
-        const double error = krylov_error_estimate(space, state, time_grid[tau]);
+        const Real t = std::ldexp(time_grid[tau], -exponent);
+        const auto state = evolved(eigen, first, t);
+        const double error = krylov_error_estimate(space, state, t);
         const bool worse = std::isnan(error) || error > result.largest_error_estimate;
         if (worse && !std::isnan(result.largest_error_estimate)) {
             result.largest_error_estimate = error;

@@ -112,12 +112,19 @@ def test_empty_results(suffix, chain):
 
 
 @pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
-def test_zero_steps_and_no_observables(suffix, chain):
-    h, _ = chain
+def test_zero_steps_know_psi0_at_t_zero_only(suffix, chain):
+    # An empty Krylov space still holds psi0 itself: t = 0 is psi0, with amplitude 1 and its
+    # own expectations; no other time is known.
+    h, matrix = chain
     psi0 = start_state(suffix)
-    none = evolve(suffix, h, psi0, TIMES, [h, h], n_steps=0)
+    observables = [spin_half(o, suffix) for o in OBSERVABLES]
+    none = evolve(suffix, h, psi0, TIMES, [h, *observables], n_steps=0)
+    _, expectations = exact(matrix, psi0, [0.0], [matrix] + [dense(o) for o in OBSERVABLES])
     assert none.time_grid == pytest.approx(TIMES)
-    assert none.survival_probabilities == [0j] * 5 and none.observable_expectations == [[0j] * 5] * 2
+    assert none.survival_probabilities == [1 + 0j] + [0j] * 4
+    np.testing.assert_allclose([row[0] for row in none.observable_expectations], expectations[:, 0],
+                               atol=TOLERANCE[suffix], rtol=0)
+    assert all(row[1:] == [0j] * 4 for row in none.observable_expectations)
     assert evolve(suffix, h, psi0, TIMES).observable_expectations == []
 
 

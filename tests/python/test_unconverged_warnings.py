@@ -168,12 +168,14 @@ def test_time_evolution_estimate_tracks_the_true_error():
             assert messages, n_steps
 
 
-def test_time_evolution_with_an_empty_krylov_space_warns(suffix):
+def test_time_evolution_with_an_empty_krylov_space_warns_beyond_t_zero(suffix):
     h = ring(6, suffix)
     psi0 = np.ones(h.dimension(), dtype=PRECISIONS[suffix][0])
     result, messages = call_recording(solver("time_evolve", suffix), h, psi0, [0.0], n_steps=0)
-    assert result.survival_probabilities == [0j]
-    assert messages == [f"time_evolve_Serial{suffix}: the Krylov space of 0 vectors is too small for t = 0: "
+    assert result.survival_probabilities == [1 + 0j] and messages == []
+    result, messages = call_recording(solver("time_evolve", suffix), h, psi0, [0.0, 0.5], n_steps=0)
+    assert result.survival_probabilities == [1 + 0j, 0j]
+    assert messages == [f"time_evolve_Serial{suffix}: the Krylov space of 0 vectors is too small for t = 0.5: "
                         f"error estimate 1 is above {KRYLOV_THRESHOLD[suffix]:.3g}; raise n_steps"]
 
 
