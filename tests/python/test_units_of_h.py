@@ -136,3 +136,27 @@ def test_davidson_does_not_depend_on_the_units_of_h(suffix, s):
     scaled = run(ring(suffix, s), 3, 20, DAVIDSON_TOL[suffix] * s)
     bound = 1e-12 if is_power_of_two(s) and suffix == "_FP64" else RELATIVE[suffix]
     np.testing.assert_allclose(np.divide(scaled.eigenvalues, s), unit.eigenvalues, rtol=bound)
+
+
+@pytest.mark.parametrize("suffix,s", [("_FP64", 2.0**1021), ("_FP32", 2.0**125)])
+def test_a_norm_bound_beyond_the_range_is_taken_at_unit_scale(suffix, s):
+    # The row sums of the ring times s overflow although every entry and every energy fits;
+    # answers of units 1 / H would be subnormal there, so only those in the units of H or
+    # without units are compared, bit for bit.
+    unit, scaled = ring(suffix, 1.0), ring(suffix, s)
+    x = start_vector(suffix, unit.dimension())
+    for name in ["lanczos_ground_state", "lanczos_two_pass"]:
+        energy, vector = solver(name, suffix)(scaled, 200, TOL[suffix] * s)
+        unit_energy, unit_vector = solver(name, suffix)(unit, 200, TOL[suffix])
+        assert energy / s == unit_energy
+        np.testing.assert_array_equal(vector, unit_vector)
+    alphas, betas, norm = solver("continued_fraction_coeffs", suffix)(scaled, x, 100)
+    unit_alphas, unit_betas, unit_norm = solver("continued_fraction_coeffs", suffix)(unit, x, 100)
+    np.testing.assert_array_equal(np.divide(alphas, s), unit_alphas)
+    np.testing.assert_array_equal(np.divide(betas, s), unit_betas)
+    assert norm == unit_norm
+    evolve = solver("time_evolve", suffix)
+    found = evolve(scaled, x, [t / s for t in TIMES], [correlation(suffix)], 40)
+    expected = evolve(unit, x, TIMES, [correlation(suffix)], 40)
+    assert found.survival_probabilities == expected.survival_probabilities
+    assert found.observable_expectations == expected.observable_expectations
