@@ -29,7 +29,7 @@ Real scaled_row_sum_bound(const std::uint64_t* offsets, const Kokkos::complex<Re
             const auto z = exponent == 0 ? values[k] : times_power_of_two(values[k], exponent);
             sum += std::abs(z.real()) + std::abs(z.imag());
         }
-        if (!(sum <= bound)) bound = sum;
+        if (!(sum <= bound) && !std::isnan(bound)) bound = sum;
     }
     return bound;
 }
@@ -46,12 +46,13 @@ int unbounded_unit_exponent(const std::uint64_t* offsets, const Kokkos::complex<
     return entries + unit_scale_exponent(scaled_row_sum_bound(offsets, values, rows, entries));
 }
 
-// The same exponent, kept where 2^e is a normal number of the precision: a matrix of
-// subnormal entries is brought as near to unit scale as a scale factor can bring it.
+// The same exponent, kept where 2^e is a number of the precision (subnormal ones included,
+// which are exact powers of two too): a matrix of subnormal entries is brought as near to
+// unit scale as a finite factor can bring it.
 template <class Real>
 int norm_bound_unit_exponent(const std::uint64_t* offsets, const Kokkos::complex<Real>* values, std::uint64_t rows) {
     using limits = std::numeric_limits<Real>;
-    return std::clamp(unbounded_unit_exponent(offsets, values, rows), limits::min_exponent - 1,
+    return std::clamp(unbounded_unit_exponent(offsets, values, rows), limits::min_exponent - limits::digits,
                       limits::max_exponent - 1);
 }
 

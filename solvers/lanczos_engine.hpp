@@ -9,7 +9,9 @@ namespace tarnvex {
 
 // Three ways through one plain three-term Lanczos recursion (no
 // re-orthogonalisation), all started by the same rule and stopped by the same
-// tests, so that they agree bit for bit on everything they share.
+// tests, so that they agree bit for bit on everything they share. Each runs on H at
+// unit scale, where the breakdown test is relative to H, with tol taken there too;
+// the energies and coefficients come back in the units of H.
 
 // Keeps every Lanczos vector and forms the Ritz vector from them.
 template <class Real>

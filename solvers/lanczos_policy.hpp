@@ -17,7 +17,7 @@ struct LanczosPolicy {
     std::int32_t min_iter_before_check = 1;
     std::int32_t check_every = 1;
     Real tol = 0;
-    Real breakdown_tol = 0;  // 0 or less: 4 eps
+    Real breakdown_tol = 0;  // in the units of H; 0 or less: 4 eps at unit scale
     std::uint64_t seed = 0;
     bool has_seed = false;
     HostVector<Real> initial_vector;  // empty: random start vector

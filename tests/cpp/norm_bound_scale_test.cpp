@@ -1,0 +1,78 @@
+// Small compressed-row matrices whose largest absolute row sum is known exactly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "hamiltonian/norm_bound_scale.hpp"
+
+namespace tarnvex {
+namespace {
+
+template <class Real>
+struct Rows {
+    std::vector<std::uint64_t> offsets{0};
+    std::vector<Kokkos::complex<Real>> values;
+
+    Rows& row(std::vector<Kokkos::complex<Real>> entries) {
+        values.insert(values.end(), entries.begin(), entries.end());
+        offsets.push_back(values.size());
+        return *this;
+    }
+
+    int exponent() const { return norm_bound_unit_exponent(offsets.data(), values.data(), offsets.size() - 1); }
+};
+
+template <class Real>
+class NormBoundScaleTest : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(NormBoundScaleTest, Precisions);
+
+TYPED_TEST(NormBoundScaleTest, BringsTheLargestRowSumIntoOneToTwo) {
+    using Real = TypeParam;
+    using Z = Kokkos::complex<Real>;
+    // Row sums of |Re| + |Im|: 0.75 + 1.5 = 2.25 and 3 + 4 = 7, so 2^-2 * 7 lies in [1, 2).
+    Rows<Real> rows;
+    rows.row({Z(0.75, 0), Z(0, -1.5)}).row({Z(-3, 4)});
+    EXPECT_EQ(rows.exponent(), -2);
+    for (int k : {-100, -30, 0, 30, 100}) {
+        Rows<Real> scaled = rows;
+        for (auto& z : scaled.values) z = times_power_of_two(z, k);
+        EXPECT_EQ(scaled.exponent(), -2 - k) << k;
+    }
+}
+
+TYPED_TEST(NormBoundScaleTest, NeedsNoScaleWhereNoneHelps) {
+    using Real = TypeParam;
+    using Z = Kokkos::complex<Real>;
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    const Real inf = std::numeric_limits<Real>::infinity();
+    EXPECT_EQ(Rows<Real>().exponent(), 0);
+    EXPECT_EQ(Rows<Real>().row({}).row({Z(0, 0)}).exponent(), 0);
+    EXPECT_EQ(Rows<Real>().row({Z(nan, 0)}).row({Z(8, 0)}).exponent(), 0);
+    EXPECT_EQ(Rows<Real>().row({Z(inf, 0)}).exponent(), 0);
+}
+
+TYPED_TEST(NormBoundScaleTest, RowSumsBeyondTheRangeAreTakenAtUnitScale) {
+    using Real = TypeParam;
+    using Z = Kokkos::complex<Real>;
+    const int top = std::numeric_limits<Real>::max_exponent - 1;
+    const Real big = std::ldexp(Real(1), top);
+    // 3 * 2^top overflows; its exponent is top + 1, so the scale is 2^-(top + 1).
+    Rows<Real> rows;
+    rows.row({Z(big, big), Z(big, 0)});
+    EXPECT_EQ(rows.exponent(), -(top + 1));
+}
+
+TYPED_TEST(NormBoundScaleTest, SubnormalEntriesAreScaledAsFarAsANormalFactorGoes) {
+    using Real = TypeParam;
+    using Z = Kokkos::complex<Real>;
+    Rows<Real> rows;
+    rows.row({Z(std::numeric_limits<Real>::denorm_min(), 0)});
+    EXPECT_EQ(rows.exponent(), std::numeric_limits<Real>::max_exponent - 1);
+}
+
+}  // namespace
+}  // namespace tarnvex
