@@ -13,7 +13,9 @@ import _tarnvex_cpp as tv
 from ring_model import length_argument, ring_terms, spin_half_operator, sz_sector
 
 TIMES = [0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0]
-N_STEPS = 40  # Krylov vectors for every time up to 4; doubled once below to show that they suffice
+# Krylov vectors for every time up to 4; doubled once below to show that they suffice. The amplitude
+# <psi0|psi(t)> converges with about half as many as psi(t) itself, so the observable is compared too.
+N_STEPS = 40
 FREQUENCIES = [0.5, 1.0, 1.5, 2.0, 3.0]
 ETA = 0.1  # Lorentzian broadening of the spectral function
 
@@ -23,18 +25,24 @@ def staggered_sz(length, scale):
     return [(scale * (-1) ** i, "Sz", i) for i in range(length)]
 
 
+def largest_change(values, more_accurate_values):
+    return max(abs(a - b) for a, b in zip(values, more_accurate_values))
+
+
 def quench(basis, h, length):
     neel = sum(1 << i for i in range(0, length, 2))  # up on the even sites
     psi0 = np.zeros(h.dimension(), dtype=complex)
     psi0[basis.index(neel)] = 1
     magnetisation = spin_half_operator(basis, staggered_sz(length, 1 / length))
     run = tv.time_evolve_Serial_FP64(h, psi0, TIMES, [magnetisation], n_steps=N_STEPS)
-    longer = tv.time_evolve_Serial_FP64(h, psi0, TIMES, [], n_steps=2 * N_STEPS)
+    longer = tv.time_evolve_Serial_FP64(h, psi0, TIMES, [magnetisation], n_steps=2 * N_STEPS)
     print("Quench from the Neel state:")
     for t, amplitude, m in zip(TIMES, run.survival_probabilities, run.observable_expectations[0]):
         print(f"t = {t:.2f}   |<psi0|psi(t)>|^2 = {abs(amplitude) ** 2:.10f}   staggered magnetisation = {m.real:+.10f}")
-    change = max(abs(a - b) for a, b in zip(run.survival_probabilities, longer.survival_probabilities))
-    print(f"largest change of <psi0|psi(t)> from n_steps = {N_STEPS} to {2 * N_STEPS}: {change:.1e}")
+    print(f"largest change from n_steps = {N_STEPS} to {2 * N_STEPS}: "
+          f"<psi0|psi(t)> by {largest_change(run.survival_probabilities, longer.survival_probabilities):.1e}, "
+          f"staggered magnetisation by "
+          f"{largest_change(run.observable_expectations[0], longer.observable_expectations[0]):.1e}")
 
 
 def structure_factor(basis, h, length):

@@ -20,7 +20,8 @@ NUMBER = r"[-+]?\d+(?:\.\d*)?(?:e[-+]?\d+)?"
 
 def run_python(*arguments):
     completed = subprocess.run([sys.executable, *map(str, arguments)], capture_output=True, text=True, timeout=300)
-    assert completed.returncode == 0, completed.stderr
+    # A solver that stops short warns on stderr: a clean run writes nothing there.
+    assert (completed.returncode, completed.stderr) == (0, "")
     return completed.stdout
 
 
@@ -99,6 +100,9 @@ def test_dynamics_agrees_with_the_exponential_and_the_resolvent():
                                atol=1e-9)
     np.testing.assert_allclose(values("staggered magnetisation =", output),
                                [np.vdot(psi, staggered @ psi).real for psi in evolved], atol=1e-9)
+    # Both runs agree with the exponential above, so neither quantity may change between them.
+    changes = values("<psi0|psi(t)> by", output) + values("staggered magnetisation by", output)
+    assert len(changes) == 2 and max(changes) < 1e-9
 
     energies, vectors = np.linalg.eigh(h)
     phi = site_sum(length, [(-1) ** i / math.sqrt(length) for i in range(length)]) @ vectors[:, 0]
