@@ -2,7 +2,10 @@
 (return probability and staggered magnetisation against time), and the spin structure factor
 S(pi, omega) of the ground state, from its continued fraction and by the correction vector.
 
-Usage: dynamics.py [L]   (L = 14 by default, an even number)
+Usage: dynamics.py [L]   (L = 14 by default, an even number of at least 4)
+
+An odd ring is refused: it has no Neel state, and pi is none of its momenta 2 pi k / L; the
+alternating pattern that both need breaks at one bond.
 """
 import math
 import sys
@@ -10,7 +13,7 @@ import sys
 import numpy as np
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, ring_terms, spin_half_operator, sz_sector
+from ring_model import length_argument, refuse, ring_terms, spin_half_operator, sz_sector
 
 TIMES = [0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0]
 # Krylov vectors for every time up to 4; doubled once below to show that they suffice. The amplitude
@@ -61,6 +64,8 @@ def structure_factor(basis, h, length):
 
 def main():
     length = length_argument(sys.argv, 14)
+    if length % 2:
+        refuse(sys.argv, f"the Neel state and the momentum pi need an even ring length, got {length}")
     basis = tv.SpinHalfBasis(length, sz_sector(0))
     h = spin_half_operator(basis, ring_terms(length))
     print(f"Heisenberg ring L = {length}, Sz = 0: dimension {h.dimension():,d}")
