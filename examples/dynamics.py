@@ -2,7 +2,10 @@
 (return probability and staggered magnetisation against time), and the spin structure factor
 S(pi, omega) of the ground state, from its continued fraction and by the correction vector.
 
-Usage: dynamics.py [L]   (L = 14 by default, an even number)
+Usage: dynamics.py [L]   (L = 14 by default, an even number of at least 4)
+
+An odd ring is refused: it has no Neel state, and pi is none of its momenta 2 pi k / L; the
+alternating pattern that both need breaks at one bond.
 """
 import math
 import sys
@@ -10,10 +13,12 @@ import sys
 import numpy as np
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, ring_terms, spin_half_operator, sz_sector
+from ring_model import length_argument, refuse, ring_terms, spin_half_operator, sz_sector
 
 TIMES = [0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0]
-N_STEPS = 40  # Krylov vectors for every time up to 4; doubled once below to show that they suffice
+# Krylov vectors for every time up to 4; doubled once below to show that they suffice. The amplitude
+# <psi0|psi(t)> converges with about half as many as psi(t) itself, so the observable is compared too.
+N_STEPS = 40
 FREQUENCIES = [0.5, 1.0, 1.5, 2.0, 3.0]
 ETA = 0.1  # Lorentzian broadening of the spectral function
 
@@ -23,18 +28,24 @@ def staggered_sz(length, scale):
     return [(scale * (-1) ** i, "Sz", i) for i in range(length)]
 
 
+def largest_change(values, more_accurate_values):
+    return max(abs(a - b) for a, b in zip(values, more_accurate_values))
+
+
 def quench(basis, h, length):
     neel = sum(1 << i for i in range(0, length, 2))  # up on the even sites
     psi0 = np.zeros(h.dimension(), dtype=complex)
     psi0[basis.index(neel)] = 1
     magnetisation = spin_half_operator(basis, staggered_sz(length, 1 / length))
     run = tv.time_evolve_Serial_FP64(h, psi0, TIMES, [magnetisation], n_steps=N_STEPS)
-    longer = tv.time_evolve_Serial_FP64(h, psi0, TIMES, [], n_steps=2 * N_STEPS)
+    longer = tv.time_evolve_Serial_FP64(h, psi0, TIMES, [magnetisation], n_steps=2 * N_STEPS)
     print("Quench from the Neel state:")
     for t, amplitude, m in zip(TIMES, run.survival_probabilities, run.observable_expectations[0]):
         print(f"t = {t:.2f}   |<psi0|psi(t)>|^2 = {abs(amplitude) ** 2:.10f}   staggered magnetisation = {m.real:+.10f}")
-    change = max(abs(a - b) for a, b in zip(run.survival_probabilities, longer.survival_probabilities))
-    print(f"largest change of <psi0|psi(t)> from n_steps = {N_STEPS} to {2 * N_STEPS}: {change:.1e}")
+    print(f"largest change from n_steps = {N_STEPS} to {2 * N_STEPS}: "
+          f"<psi0|psi(t)> by {largest_change(run.survival_probabilities, longer.survival_probabilities):.1e}, "
+          f"staggered magnetisation by "
+          f"{largest_change(run.observable_expectations[0], longer.observable_expectations[0]):.1e}")
 
 
 def structure_factor(basis, h, length):
@@ -53,6 +64,8 @@ def structure_factor(basis, h, length):
 
 def main():
     length = length_argument(sys.argv, 14)
+    if length % 2:
+        refuse(sys.argv, f"the Neel state and the momentum pi need an even ring length, got {length}")
     basis = tv.SpinHalfBasis(length, sz_sector(0))
     h = spin_half_operator(basis, ring_terms(length))
     print(f"Heisenberg ring L = {length}, Sz = 0: dimension {h.dimension():,d}")

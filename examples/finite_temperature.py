@@ -3,7 +3,7 @@
 <Sz_0 Sz_1>, each at a grid of inverse temperatures beta, with the statistical errors of the
 random sampling.
 
-Usage: finite_temperature.py [L]   (L = 12 by default)
+Usage: finite_temperature.py [L]   (L = 12 by default, at least 3; odd lengths too)
 """
 import sys
 

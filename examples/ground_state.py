@@ -1,26 +1,29 @@
-"""Ground-state energy of the periodic spin-1/2 Heisenberg ring, sum of S_i . S_{i+1}, at Sz = 0.
+"""Ground-state energy of the periodic spin-1/2 Heisenberg ring, sum of S_i . S_{i+1}, at Sz = 0
+(Sz = 1/2 on an odd ring).
 
-Usage: ground_state.py [L]   (L = 16 by default)
+Usage: ground_state.py [L]   (L = 16 by default, at least 3)
 """
 import sys
 import time
 
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, ring_terms, spin_half_operator, sz_sector
+from ring_model import length_argument, lowest_sz_sector, ring_terms, spin_half_operator
 
 
 def heisenberg_ring(length):
-    return spin_half_operator(tv.SpinHalfBasis(length, sz_sector(0)), ring_terms(length))
+    """The ring in the sector of its ground state."""
+    return spin_half_operator(tv.SpinHalfBasis(length, lowest_sz_sector(length)[0]), ring_terms(length))
 
 
 def main():
     length = length_argument(sys.argv, 16)
+    _, sz = lowest_sz_sector(length)
     start = time.perf_counter()
     h = heisenberg_ring(length)
     energy, _ = tv.lanczos_ground_state_Serial_FP64(h)
     elapsed = time.perf_counter() - start
-    print(f"Heisenberg ring L = {length}, Sz = 0: dimension {h.dimension():,d}, "
+    print(f"Heisenberg ring L = {length}, Sz = {sz}: dimension {h.dimension():,d}, "
           f"ground-state energy {energy:.12f}, {elapsed:.2f} s")
 
 

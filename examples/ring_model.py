@@ -1,5 +1,11 @@
 """The model every example studies: the periodic spin-1/2 Heisenberg ring, H = sum of S_i . S_{i+1}."""
+import pathlib
+import sys
+
 import _tarnvex_cpp as tv
+
+# Two sites would carry their one bond twice, and one site a bond to itself.
+SMALLEST_RING = 3
 
 
 def sz_sector(sz2):
@@ -8,6 +14,13 @@ def sz_sector(sz2):
     sector.use_sz = True
     sector.sz2 = sz2
     return sector
+
+
+def lowest_sz_sector(length):
+    """The sector of the smallest non-negative total S^z, which holds the ground state, with that S^z
+    as text: 0 on an even ring; 1/2 on an odd one, whose every state has half-integer S^z."""
+    sz2 = length % 2
+    return sz_sector(sz2), ("0", "1/2")[sz2]
 
 
 def ring_terms(length):
@@ -27,6 +40,20 @@ def spin_half_operator(basis, terms):
     return tv.MatrixFreeHamiltonianSerial_FP64(basis, tv.SpinHalfSite_FP64(), ops)
 
 
+def refuse(argv, reason):
+    """Ends the program with one line on stderr, naming the script, and exit status 1."""
+    sys.exit(f"{pathlib.Path(argv[0]).name}: {reason}")
+
+
 def length_argument(argv, default):
-    """The ring length from the command line: its first argument, else `default`."""
-    return int(argv[1]) if len(argv) > 1 else default
+    """The ring length from the command line: its first argument, else `default`. A length that is
+    not an integer, or too short for a ring, is refused."""
+    if len(argv) < 2:
+        return default
+    try:
+        length = int(argv[1])
+    except ValueError:
+        refuse(argv, f"the ring length must be an integer, got {argv[1]!r}")
+    if length < SMALLEST_RING:
+        refuse(argv, f"a ring needs at least {SMALLEST_RING} sites, got {length}")
+    return length

@@ -1,5 +1,6 @@
-"""The examples, run as a user runs them: each exits cleanly at its default size, and at a small
-size the numbers it prints agree with dense numpy references of the same ring."""
+"""The examples, run as a user runs them: each exits cleanly at its default size, at small even and
+odd sizes the numbers it prints agree with dense numpy references of the same ring, and an argument
+it cannot take ends it with one line on stderr."""
 import math
 import pathlib
 import re
@@ -18,9 +19,14 @@ GUIDE = ROOT / "docs" / "guide.md"
 NUMBER = r"[-+]?\d+(?:\.\d*)?(?:e[-+]?\d+)?"
 
 
+def run(*arguments):
+    return subprocess.run([sys.executable, *map(str, arguments)], capture_output=True, text=True, timeout=300)
+
+
 def run_python(*arguments):
-    completed = subprocess.run([sys.executable, *map(str, arguments)], capture_output=True, text=True, timeout=300)
-    assert completed.returncode == 0, completed.stderr
+    completed = run(*arguments)
+    # A solver that stops short warns on stderr: a clean run writes nothing there.
+    assert (completed.returncode, completed.stderr) == (0, "")
     return completed.stdout
 
 
@@ -44,9 +50,20 @@ def ring_matrix(length):
     return dm.operator_sum_matrix(dm.heisenberg_ring_terms(length), dm.spin_half_ops(length), 2**length)
 
 
-def sz_zero_block(matrix, length):
-    codes = [c for c in range(2**length) if bin(c).count("1") == length // 2]
+def lowest_sz_block(matrix, length):
+    """The block of total S^z = 0 on an even ring, S^z = 1/2 on an odd one."""
+    codes = lowest_sz_codes(length)
     return matrix[np.ix_(codes, codes)]
+
+
+def lowest_sz_codes(length):
+    return [c for c in range(2**length) if bin(c).count("1") == (length + 1) // 2]
+
+
+def sector_headline(length):
+    """What the Lanczos and Davidson examples print first about the ring and the sector they use."""
+    sz = "1/2" if length % 2 else "0"
+    return f"Heisenberg ring L = {length}, Sz = {sz}: dimension {len(lowest_sz_codes(length))}, "
 
 
 def site_sum(length, coefficients):
@@ -68,21 +85,27 @@ def test_example_runs_at_its_default_size(script, headline, line_count):
     assert not re.search(r"\bnan\b|\binf\b", output)
 
 
-@pytest.mark.parametrize("length", [4, 8])
-def test_ground_state_energy_is_the_lowest_eigenvalue(length):
-    (energy,) = values("ground-state energy", run_example("ground_state.py", length))
-    exact = np.linalg.eigvalsh(sz_zero_block(ring_matrix(length), length))[0]
-    assert energy == pytest.approx(exact, abs=1e-10)  # -2 for the 4-site ring
+@pytest.mark.parametrize("length", [3, 4, 5, 7, 8])
+def test_ground_state_energy_is_the_lowest_eigenvalue_of_the_ring(length):
+    output = run_example("ground_state.py", length)
+    assert output.startswith(sector_headline(length) + "ground-state energy")
+    (energy,) = values("ground-state energy", output)
+    # The whole spectrum: the printed sector must hold the ground state (-2 for four sites, -3/4 for three).
+    exact = np.linalg.eigvalsh(ring_matrix(length))[0]
+    assert energy == pytest.approx(exact, abs=1e-10)
 
 
-def test_lowest_states_are_the_lowest_eigenvalues_of_the_sector():
-    length = 8
+# Three sites at Sz = 1/2 have only three states; five and seven sites a degenerate ground doublet.
+@pytest.mark.parametrize("length", [3, 5, 7, 8])
+def test_lowest_states_are_the_lowest_eigenvalues_of_the_sector(length):
     output = run_example("lowest_states.py", length)
-    energies = [values(f"E{k} =", output)[0] for k in range(4)]
-    exact = np.linalg.eigvalsh(sz_zero_block(ring_matrix(length), length))[:4]
+    exact = np.linalg.eigvalsh(lowest_sz_block(ring_matrix(length), length))[:4]
+    assert output.startswith(sector_headline(length) + f"{len(exact)} lowest states\n")
+    assert len(output.splitlines()) == 1 + len(exact)
+    energies = [values(f"E{k} =", output)[0] for k in range(len(exact))]
     np.testing.assert_allclose(energies, exact, atol=1e-8)
-    np.testing.assert_allclose([values(f"E{k} - E0 =", output)[0] for k in range(1, 4)], exact[1:] - exact[0],
-                               atol=1e-8)
+    np.testing.assert_allclose([values(f"E{k} - E0 =", output)[0] for k in range(1, len(exact))],
+                               exact[1:] - exact[0], atol=1e-8)
 
 
 def test_dynamics_agrees_with_the_exponential_and_the_resolvent():
@@ -99,6 +122,9 @@ def test_dynamics_agrees_with_the_exponential_and_the_resolvent():
                                atol=1e-9)
     np.testing.assert_allclose(values("staggered magnetisation =", output),
                                [np.vdot(psi, staggered @ psi).real for psi in evolved], atol=1e-9)
+    # Both runs agree with the exponential above, so neither quantity may change between them.
+    changes = values("<psi0|psi(t)> by", output) + values("staggered magnetisation by", output)
+    assert len(changes) == 2 and max(changes) < 1e-9
 
     energies, vectors = np.linalg.eigh(h)
     phi = site_sum(length, [(-1) ** i / math.sqrt(length) for i in range(length)]) @ vectors[:, 0]
@@ -114,8 +140,8 @@ def test_dynamics_agrees_with_the_exponential_and_the_resolvent():
     np.testing.assert_allclose(values("correction vector", output), exact, atol=1e-6)
 
 
-def test_thermodynamics_agree_with_the_exact_traces_within_their_errors():
-    length = 6
+@pytest.mark.parametrize("length", [5, 6, 7])
+def test_thermodynamics_agree_with_the_exact_traces_within_their_errors(length):
     output = run_example("finite_temperature.py", length)
     assert f"dimension {2**length}" in output
     betas = values("beta =", output)
@@ -134,6 +160,23 @@ def test_thermodynamics_agree_with_the_exact_traces_within_their_errors():
     assert betas[0] == 0.0
     assert values("S/N =", output)[0] == pytest.approx(math.log(2), abs=1e-6)
     assert values("C/N =", output)[0] == 0.0
+
+
+@pytest.mark.parametrize("script,argument,reason", [
+    ("ground_state.py", "x", "the ring length must be an integer, got 'x'"),
+    ("lowest_states.py", "6.0", "the ring length must be an integer, got '6.0'"),
+    ("finite_temperature.py", "", "the ring length must be an integer, got ''"),
+    ("ground_state.py", 2, "a ring needs at least 3 sites, got 2"),
+    ("lowest_states.py", 1, "a ring needs at least 3 sites, got 1"),
+    ("finite_temperature.py", -4, "a ring needs at least 3 sites, got -4"),
+    ("dynamics.py", 0, "a ring needs at least 3 sites, got 0"),
+    ("dynamics.py", 5, "the Neel state and the momentum pi need an even ring length, got 5"),
+])
+def test_an_argument_the_example_cannot_take_ends_it_with_one_line(script, argument, reason):
+    completed = run(EXAMPLES / script, argument)
+    assert completed.returncode != 0
+    assert completed.stdout == ""
+    assert completed.stderr == f"{script}: {reason}\n"
 
 
 def test_the_code_of_the_guide_runs_block_after_block():
