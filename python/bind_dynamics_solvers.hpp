@@ -5,12 +5,15 @@
 // solver's own vector.
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include <nanobind/stl/tuple.h>
 #include <nanobind/stl/vector.h>
 
 #include "python/bind_dynamics_results.hpp"
 #include "python/bind_hamiltonian.hpp"
+#include "python/docstrings.hpp"
 #include "python/unconverged_warning.hpp"
 #include "solvers/continued_fraction.hpp"
 #include "solvers/correction_vector.hpp"
@@ -37,8 +40,20 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
             warn_if_unconverged(name, result, tol);
             return result;
         },
-        "H"_a, "n_eig"_a = 1, "max_subspace"_a = 20, "tol"_a = 1e-8);
+        "H"_a, "n_eig"_a = 1, "max_subspace"_a = 20, "tol"_a = 1e-8,
+        ("The n_eig lowest states of H by Davidson, the diagonal as preconditioner: returns a DavidsonResult" +
+         suffix +
+         " with the min(D, n_eig) lowest eigenvalues, ascending, in the units of the couplings, and their "
+         "eigenvectors. The search space is restarted from the current Ritz vectors when it would hold more than "
+         "max(max_subspace, 2 n_eig) vectors; tol is the tolerance of the test on every residual norm "
+         "|Hx - theta x|. Equal calls return the same bits. Issues a RuntimeWarning when the run ends with a "
+         "residual above tol.")
+            .c_str());
 }
+
+// Continued-fraction coefficients in Python's hands: alphas, betas and the norm of phi0.
+template <class Real>
+using ContinuedFraction = std::tuple<NumpyArray<Real>, NumpyArray<Real>, Real>;
 
 template <class Real>
 void bind_continued_fraction_coeffs(nb::module_& m, const std::string& space, const std::string& suffix) {
@@ -48,9 +63,18 @@ void bind_continued_fraction_coeffs(nb::module_& m, const std::string& space, co
         [](const SerialHamiltonian<Real>& h, const ComplexArrayArgument<Real>& phi0, std::int32_t n_iter) {
             const auto state = state_argument(phi0, h, "phi0 vector size does not match Hamiltonian dimension");
             auto result = continued_fraction_coeffs(h, state, n_iter);
-            return nb::make_tuple(to_numpy_real(result.alphas), to_numpy_real(result.betas), result.norm_phi0);
+            return ContinuedFraction<Real>(to_numpy_real(result.alphas), to_numpy_real(result.betas),
+                                           result.norm_phi0);
         },
-        "H"_a, "phi0"_a, "n_iter"_a = 100);
+        "H"_a, "phi0"_a, "n_iter"_a = 100,
+        ("The continued fraction of the spectrum of phi0 (" + complex_vector_text<Real>() +
+         "): returns (alphas, betas, norm_phi0), the Lanczos coefficients of phi0/|phi0| as numpy arrays of " +
+         real_dtype<Real>() +
+         " in the units of the couplings (betas one element shorter than alphas; at most min(D, n_iter) steps) "
+         "and |phi0| as a float (inf where it exceeds the range of the precision). The coefficients depend on "
+         "the direction of phi0 alone; an all-zero phi0 gives empty arrays and 0. evaluate_spectral_function" +
+         suffix + " turns them into A(omega).")
+            .c_str());
 }
 
 template <class Real>
@@ -67,8 +91,19 @@ void bind_time_evolve(nb::module_& m, const std::string& space, const std::strin
             warn_if_unconverged(name, result);
             return result;
         },
-        "H"_a, "psi0"_a, "time_grid"_a, "observables"_a = std::vector<H>(), "n_steps"_a = 30);
+        "H"_a, "psi0"_a, "time_grid"_a, "observables"_a = std::vector<H>(), "n_steps"_a = 30,
+        ("Evolves psi(t) = exp(-iHt) psi0 (hbar = 1, times in the inverse units of the couplings) over time_grid "
+         "in one Krylov space of min(n_steps, D) vectors built from psi0: returns a RealTimeResult" + suffix +
+         " with the amplitudes <psi0|psi(t_k)> and the expectations <psi(t_k)|O|psi(t_k)> of each observable. "
+         "psi0 is " + complex_vector_text<Real>() +
+         ", normalised first; an all-zero psi0 or an empty grid gives empty lists. Issues a RuntimeWarning when "
+         "the Krylov space is too small for some time of the grid (raise n_steps).")
+            .c_str());
 }
+
+// A correction-vector solve in Python's hands: x, A(omega), the steps taken and whether it converged.
+template <class Real>
+using CorrectionVector = std::tuple<NumpyArray<std::complex<Real>>, Real, std::int32_t, bool>;
 
 template <class Real>
 void bind_correction_vector_spectral(nb::module_& m, const std::string& space, const std::string& suffix) {
@@ -79,11 +114,19 @@ void bind_correction_vector_spectral(nb::module_& m, const std::string& space, c
            std::int32_t max_iter, Real tol) {
             const auto state = state_argument(op_psi0, h, "op_psi0 vector size does not match Hamiltonian dimension");
             auto result = correction_vector_spectral(h, state, E0, omega, eta, max_iter, tol);
-            return nb::make_tuple(to_numpy_complex(result.correction_vector), result.spectral_function,
-                                  result.iterations, result.converged);
+            return CorrectionVector<Real>(to_numpy_complex(result.correction_vector), result.spectral_function,
+                                          result.iterations, result.converged);
         },
         "H"_a, "op_psi0"_a, "E0"_a, "omega"_a, "eta"_a = static_cast<Real>(0.1), "max_iter"_a = 500,
-        "tol"_a = static_cast<Real>(1e-8));
+        "tol"_a = static_cast<Real>(1e-8),
+        ("The spectral function A(omega) of op_psi0 (" + complex_vector_text<Real>() +
+         ") at one frequency by the correction vector: solves ((H - E0 - omega)^2 + eta^2) x = eta op_psi0 by "
+         "conjugate gradients and returns (correction_vector, spectral_function, iterations, converged): x as " +
+         complex_vector_text<Real>() +
+         ", A(omega) = Re<op_psi0|x>/pi as a float, the number of steps taken (at most max_iter) and whether the "
+         "residual fell below tol relative to eta |op_psi0|. E0, omega and eta are in the units of the couplings. "
+         "An all-zero op_psi0 or eta = 0 gives zeros, with 0 steps and converged True.")
+            .c_str());
 }
 
 }  // namespace tarnvex::python

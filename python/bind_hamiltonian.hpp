@@ -7,6 +7,7 @@
 #include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "python/array_argument.hpp"
 #include "python/array_conversion.hpp"
+#include "python/docstrings.hpp"
 
 namespace tarnvex::python {
 
@@ -25,15 +26,29 @@ template <class Real>
 void bind_hamiltonian(nb::module_& m, const std::string& space, const std::string& suffix) {
     using namespace nb::literals;
     using H = SerialHamiltonian<Real>;
-    nb::class_<H>(m, ("MatrixFreeHamiltonian" + space + suffix).c_str())
+    nb::class_<H>(m, ("MatrixFreeHamiltonian" + space + suffix).c_str(),
+                  "An operator sum assembled on a basis into a sparse matrix, which it keeps despite its name: the "
+                  "Hamiltonian, and also every observable and every operator a solver applies. The stored matrix is "
+                  "the adjoint of the sum, M(u, v) = conj(<s_v|H|s_u>), the first factor of a term acting first; "
+                  "for a Hermitian sum M is H itself. Terms that map a state out of the basis are dropped.")
         .def(nb::init<std::shared_ptr<Basis>, std::shared_ptr<Site<Real>>, const OpSum<Real>&, Device>(), "basis"_a,
-             "site"_a, "ops"_a, "device"_a = Device())
-        .def("apply", &hamiltonian_apply_binding<Real>)
-        .def("dimension", &H::dimension)
-        .def("diagonal", [](const H& h) {
-            std::vector<Kokkos::complex<Real>> diagonal = h.diagonal();
-            return to_numpy_complex(diagonal);
-        });
+             "site"_a, "ops"_a, "device"_a = Device(),
+             "Applies every term of ops to every state of basis, the operator names read by site, and stores the "
+             "result. device only matters to the first start of Kokkos. ValueError for a factor on a site outside "
+             "the basis or a site type that reads the state codes otherwise than the basis; RuntimeError for an "
+             "operator name the site type does not know.")
+        .def("apply", &hamiltonian_apply_binding<Real>,
+             ("M x for a vector x of D elements: " + complex_vector_text<Real>() +
+              " (ValueError for another length).")
+                 .c_str())
+        .def("dimension", &H::dimension, "The basis size D (int).")
+        .def(
+            "diagonal",
+            [](const H& h) {
+                std::vector<Kokkos::complex<Real>> diagonal = h.diagonal();
+                return to_numpy_complex(diagonal);
+            },
+            ("The diagonal of M: " + complex_vector_text<Real>() + ".").c_str());
 }
 
 }  // namespace tarnvex::python

@@ -11,6 +11,7 @@
 #include "hamiltonian/device.hpp"
 #include "hamiltonian/kokkos_runtime.hpp"
 #include "python/array_argument.hpp"
+#include "python/docstrings.hpp"
 #include "solvers/spectral_function.hpp"
 
 namespace tarnvex::python {
@@ -28,22 +29,32 @@ template <class Real>
 void bind_evaluate_spectral_function(nb::module_& m, const std::string& suffix) {
     using namespace nb::literals;
     m.def(("evaluate_spectral_function" + suffix).c_str(), &spectral_function_binding<Real>, "alphas"_a, "betas"_a,
-          "norm_phi0"_a, "omega"_a, "E0"_a, "eta"_a = 0.1);
+          "norm_phi0"_a, "omega"_a, "E0"_a, "eta"_a = 0.1,
+          ("The spectral function A(omega) = -(1/pi) Im <phi0|(omega + E0 + i eta - H)^-1|phi0> at one frequency, "
+           "as a float, from the coefficients (alphas, betas, norm_phi0) that continued_fraction_coeffs_Serial" +
+           suffix + " returns: alphas and betas numpy arrays of " + real_dtype<Real>() +
+           ", betas one element shorter than alphas or as long (its last element then unused; ValueError for "
+           "other lengths). omega, E0 and eta are in the units of the couplings; call it once per omega.")
+              .c_str());
 }
 
 // The string is parsed first, so a malformed one fails even once the runtime runs.
 inline void bind_initialize(nb::module_& m, const std::string& suffix) {
     using namespace nb::literals;
     m.def(("initialize" + suffix).c_str(),
-          [](const std::string& device) { ensure_kokkos_initialized(Device(device)); }, "device"_a = "cpu");
+          [](const std::string& device) { ensure_kokkos_initialized(Device(device)); }, "device"_a = "cpu",
+          "Starts Kokkos with the id of device (\"cpu\" or \"cpu:N\", read as Device(device) reads it) unless it "
+          "already runs; later ids are ignored. The string is read first, so a malformed one raises ValueError or "
+          "IndexError even then. RuntimeError when KOKKOS_DEVICE_ID is set to another id or is no integer; "
+          "Kokkos then stays unstarted.");
 }
 
 inline void bind_backend(nb::module_& m, const std::string& suffix) {
-    m.def(("backend" + suffix).c_str(), &Device::backend_name);
+    m.def(("backend" + suffix).c_str(), &Device::backend_name, "The execution space of this build: \"serial\".");
 }
 
 inline void bind_is_gpu_build(nb::module_& m, const std::string& suffix) {
-    m.def(("is_gpu_build" + suffix).c_str(), &Device::is_gpu_build);
+    m.def(("is_gpu_build" + suffix).c_str(), &Device::is_gpu_build, "False: this build runs on the CPU only.");
 }
 
 }  // namespace tarnvex::python

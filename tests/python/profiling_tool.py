@@ -6,7 +6,9 @@ import sys
 import pytest
 
 TOOL = os.environ.get("TARNVEX_KOKKOS_TOOL", "")
-needs_tool = pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the test build's profiling tool")
+needs_tool = pytest.mark.skipif(not os.path.exists(TOOL),
+                                reason="needs the test build's profiling tool: set TARNVEX_KOKKOS_TOOL to the path of "
+                                       "its libtarnvex_kokkos_tool.so (scripts/dev.sh test sets it)")
 
 
 def tool_events(script, tmp_path):

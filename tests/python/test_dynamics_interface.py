@@ -20,17 +20,19 @@ def signatures(s):
     c, r = ("complex64", "float32") if s == "_FP32" else ("complex128", "float64")
     state = f"ndarray[dtype={c}, shape=(*), order='C', device='cpu', writable=False]"
     real = f"ndarray[dtype={r}, shape=(*), order='C', device='cpu', writable=False]"
+    returned_state, returned_reals = f"numpy.ndarray[dtype={c}, shape=(*)]", f"numpy.ndarray[dtype={r}, shape=(*)]"
     eta, tol = ("0.10000000149011612", "9.99999993922529e-09") if s == "_FP32" else ("0.1", "1e-08")
     return {
         f"davidson_lowest_Serial{s}": f"(H: {ham}, n_eig: int = 1, max_subspace: int = 20, tol: float = 1e-08) "
                                       f"-> _tarnvex_cpp.DavidsonResult{s}",
-        f"continued_fraction_coeffs_Serial{s}": f"(H: {ham}, phi0: {state}, n_iter: int = 100) -> tuple",
+        f"continued_fraction_coeffs_Serial{s}": f"(H: {ham}, phi0: {state}, n_iter: int = 100) "
+                                                f"-> tuple[{returned_reals}, {returned_reals}, float]",
         f"time_evolve_Serial{s}": f"(H: {ham}, psi0: {state}, time_grid: collections.abc.Sequence[float], "
                                   f"observables: collections.abc.Sequence[{ham}] = [], n_steps: int = 30) "
                                   f"-> _tarnvex_cpp.RealTimeResult{s}",
         f"correction_vector_spectral_Serial{s}": f"(H: {ham}, op_psi0: {state}, E0: float, omega: float, "
                                                  f"eta: float = {eta}, max_iter: int = 500, tol: float = {tol}) "
-                                                 f"-> tuple",
+                                                 f"-> tuple[{returned_state}, float, int, bool]",
         f"evaluate_spectral_function{s}": f"(alphas: {real}, betas: {real}, norm_phi0: float, omega: float, "
                                           f"E0: float, eta: float = 0.1) -> float",
         f"initialize{s}": "(device: str = 'cpu') -> None",
@@ -41,7 +43,8 @@ def signatures(s):
 
 def test_signatures(suffix):
     for name, signature in signatures(suffix).items():
-        assert getattr(tv, name).__doc__ == name + signature
+        # The docstring follows the signature line.
+        assert getattr(tv, name).__doc__.split("\n")[0] == name + signature
 
 
 @pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design

@@ -3,9 +3,7 @@ import os
 import subprocess
 import sys
 
-import pytest
-
-TOOL = os.environ.get("TARNVEX_KOKKOS_TOOL", "")
+from profiling_tool import TOOL, needs_tool
 
 SCRIPT = """
 import numpy as np, _tarnvex_cpp as tv
@@ -19,7 +17,7 @@ h.diagonal()
 """
 
 
-@pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the test build's profiling tool")
+@needs_tool
 def test_hamiltonian_labels(tmp_path, suffix):
     log = tmp_path / "events.log"
     env = {k: v for k, v in os.environ.items() if not k.startswith("KOKKOS_")}
