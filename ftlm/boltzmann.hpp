@@ -2,6 +2,7 @@
 
 // Boltzmann weights of one sample's Ritz states, shared by the thermodynamic evaluation
 // and the dynamical correlations.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -18,6 +19,23 @@ Real boltzmann_factor(Real y) {
     return y < boltzmann_cut_off<Real> ? Real(0) : std::exp(y);
 }
 
+// The level that the thermal exponents are taken relative to: a Ritz value within
+// `resolution` of `energy` counts as that level, so its exponent is 0 at every beta.
+template <class Real>
+struct ReferenceLevel {
+    Real energy;
+    Real resolution;
+};
+
+// The converged copies of an extreme level that the plain recursion of m steps leaves in
+// the samples (it repeats converged values) scatter by a few m eps times the largest |E|:
+// on rings of 4 to 14 sites, 16 to 1000 steps and 50 samples, 99.9999% of the level's
+// weight lay within 4.3 m eps |E|max of the extreme value in fp64 and 1.5 m eps |E|max in
+// fp32. Values that close cannot be told apart, and weighing them by their last bits would,
+// at a huge beta, leave the extreme level to the one sample that happens to round lowest.
+template <class Real>
+constexpr Real resolution_per_step = 8 * std::numeric_limits<Real>::epsilon();
+
 // Thermal exponents are taken relative to the lowest Ritz value of all samples at
 // beta >= 0 and to the highest at beta < 0, so that none is positive and no factor can
 // overflow. The shift cancels from every ratio and is restored in ln Z.
@@ -25,15 +43,24 @@ template <class Real>
 struct ReferenceEnergies {
     Real lowest = std::numeric_limits<Real>::infinity();
     Real highest = -std::numeric_limits<Real>::infinity();
+    std::size_t steps = 0;  // the most Ritz values of a sample
 
     // Written so that a NaN never becomes a reference.
     void include(const std::vector<Real>& ascending_ritz_values) {
         if (ascending_ritz_values.empty()) return;
         if (lowest > ascending_ritz_values.front()) lowest = ascending_ritz_values.front();
         if (highest < ascending_ritz_values.back()) highest = ascending_ritz_values.back();
+        steps = std::max(steps, ascending_ritz_values.size());
     }
 
-    Real for_beta(Real beta) const { return beta < 0 ? highest : lowest; }
+    // Proportional to the energies, so that H s at beta / s weighs every Ritz value alike.
+    // An infinite Ritz value resolves nothing: it would merge every level into one.
+    Real resolution() const {
+        const Real scale = std::max(std::abs(lowest), std::abs(highest));
+        return std::isfinite(scale) ? static_cast<Real>(steps) * (resolution_per_step<Real> * scale) : Real(0);
+    }
+
+    ReferenceLevel<Real> for_beta(Real beta) const { return {beta < 0 ? highest : lowest, resolution()}; }
 };
 
 // Sums over the weighted levels, x_i being the thermal exponent -beta (E_i - reference).
@@ -57,13 +84,14 @@ Real scaled_by_beta(Real x, Real beta) {
 }
 
 template <class Real>
-Real thermal_exponent(Real energy, Real reference, Real beta) {
-    return scaled_by_beta(energy - reference, -beta);
+Real thermal_exponent(Real energy, const ReferenceLevel<Real>& reference, Real beta) {
+    const Real distance = energy - reference.energy;
+    return std::abs(distance) <= reference.resolution ? Real(0) : scaled_by_beta(distance, -beta);
 }
 
 template <class Real>
 ThermalMoments<Real> thermal_moments(const std::vector<Real>& ritz_values, const std::vector<Real>& first_components,
-                                     Real reference, Real beta) {
+                                     const ReferenceLevel<Real>& reference, Real beta) {
     ThermalMoments<Real> moments;
     for (std::size_t i = 0; i < ritz_values.size(); ++i) {
         const Real energy = ritz_values[i];
@@ -83,7 +111,7 @@ ThermalMoments<Real> thermal_moments(const std::vector<Real>& ritz_values, const
 // w_i e^{x_i / 2}: the overlaps of e^{-beta (H - reference) / 2} r with the Ritz states.
 template <class Real>
 std::vector<Real> half_weights(const std::vector<Real>& ritz_values, const std::vector<Real>& first_components,
-                               Real reference, Real beta) {
+                               const ReferenceLevel<Real>& reference, Real beta) {
     std::vector<Real> weights(ritz_values.size());
     for (std::size_t i = 0; i < ritz_values.size(); ++i)
         weights[i] = boltzmann_factor(thermal_exponent(ritz_values[i], reference, beta) * Real(0.5)) *

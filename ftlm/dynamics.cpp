@@ -26,7 +26,7 @@ struct CorrelationProblem {
     const SerialHamiltonian<Real>& b;
     const std::vector<Real>& times;
     Real beta;
-    Real reference;
+    ReferenceLevel<Real> reference;
     std::uint64_t max_steps;
 };
 

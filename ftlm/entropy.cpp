@@ -36,6 +36,18 @@ void walk_outward(FTLMSweepResult<Real>& result, Real log_dimension, Iterator fi
     }
 }
 
+// The trapezoid rule needs a first segment short enough to start from beta = 0.
+template <class Real>
+constexpr Real integration_switch = Real(1e-4);
+
+// Integrates a side, given by its grid points in walking order, when its point nearest to 0
+// is close enough to it.
+template <class Real, class Iterator>
+void integrate_side(FTLMSweepResult<Real>& result, Real log_dimension, Iterator first, Iterator last) {
+    if (first == last || std::abs(result.beta_grid[*first]) > integration_switch<Real>) return;
+    walk_outward(result, log_dimension, first, last);
+}
+
 }  // namespace
 
 template <class Real>
@@ -45,12 +57,13 @@ void fill_entropies(FTLMSweepResult<Real>& result) {
     // An infinite beta keeps the limit its grid point set and bounds no segment.
     order.erase(std::remove_if(order.begin(), order.end(), [&betas](std::size_t k) { return std::isinf(betas[k]); }),
                 order.end());
-    if (order.empty() || betas[order.front()] > Real(1e-4)) return;
     const Real log_dimension = std::log(static_cast<Real>(result.dimension));
     const auto non_negative_begin =
         std::partition_point(order.begin(), order.end(), [&betas](std::size_t k) { return betas[k] < 0; });
-    walk_outward(result, log_dimension, non_negative_begin, order.end());
-    walk_outward(result, log_dimension, std::make_reverse_iterator(non_negative_begin), order.rend());
+    const auto positive_begin =
+        std::partition_point(non_negative_begin, order.end(), [&betas](std::size_t k) { return betas[k] == 0; });
+    integrate_side(result, log_dimension, non_negative_begin, order.end());
+    integrate_side(result, log_dimension, std::make_reverse_iterator(positive_begin), order.rend());
 }
 
 template void fill_entropies(FTLMSweepResult<float>&);

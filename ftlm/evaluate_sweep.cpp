@@ -41,7 +41,7 @@ FTLMSweepResult<Real> ftlm_evaluate_sweep(const std::vector<FTLMSample<Real>>& s
         zeroed_sweep_result(dimension != 0 ? dimension : dimension_of(samples), beta_grid, observables);
     InterruptionPacer pacer;  // long grids make no product
     for (std::size_t k = 0; k < beta_grid.size(); ++k) {
-        const Real reference = references.for_beta(beta_grid[k]);
+        const ReferenceLevel<Real> reference = references.for_beta(beta_grid[k]);
         GridPointSums<Real> sums(samples.size(), observables);
         for (std::size_t r = 0; r < samples.size(); ++r) {
             if (samples[r].ritz_values.empty()) continue;

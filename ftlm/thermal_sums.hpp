@@ -40,8 +40,8 @@ public:
     // Sample r (a record with Ritz values) at this grid point. An observable beyond the
     // matrices given adds nothing.
     template <class Record>
-    void add(std::size_t r, const Record& record, const std::vector<ObservableMatrix<Real>>& matrices, Real reference,
-             Real beta) {
+    void add(std::size_t r, const Record& record, const std::vector<ObservableMatrix<Real>>& matrices,
+             const ReferenceLevel<Real>& reference, Real beta) {
         const ThermalMoments<Real> moments =
             thermal_moments(record.ritz_values, record.first_components, reference, beta);
         partial_z_[r] = moments.z;
@@ -69,9 +69,10 @@ public:
     }
 
     // Entries k of `result` from the sums; all but effective_samples stay 0 unless the
-    // partition sums are positive. The entropy is the point's own S = beta (U - F), which
-    // fill_entropies replaces at finite beta when it integrates from beta = 0.
-    void finish(FTLMSweepResult<Real>& result, std::size_t k, Real reference) const {
+    // partition sums are positive. The entropy is the point's own S = ln Z + beta U, that of
+    // e^{-beta H} / Z on either side of beta = 0, which fill_entropies replaces at finite beta
+    // on a side of the grid that it integrates from beta = 0.
+    void finish(FTLMSweepResult<Real>& result, std::size_t k, const ReferenceLevel<Real>& reference) const {
         const Real beta = result.beta_grid[k];
         result.effective_samples[k] = z_squares_ > 0 ? z_ * z_ / z_squares_ : Real(0);
         const Real samples = static_cast<Real>(partial_z_.size());
@@ -80,12 +81,12 @@ public:
         if (!(mean_z > 0)) return;
         const Real log_dimension = std::log(static_cast<Real>(result.dimension));
         const Real log_shifted_z = log_dimension + std::log(mean_z);
-        const Real log_z = log_shifted_z - scaled_by_beta(reference, beta);
+        const Real log_z = log_shifted_z - scaled_by_beta(reference.energy, beta);
         result.partition_functions[k] =
             log_z < log_partition_limit<Real> ? std::exp(log_z) : std::numeric_limits<Real>::infinity();
         const Real u = e_ / z_;
         result.internal_energies[k] = u;
-        result.free_energies[k] = beta > 0 ? reference - log_shifted_z / beta : Real(0);
+        result.free_energies[k] = beta > 0 ? reference.energy - log_shifted_z / beta : Real(0);
         // <x> = -beta (U - reference), so C = <x^2> - <x>^2 and S = ln D + ln G - <x>.
         // Once only the reference level keeps weight, both x sums are 0: C = 0 and
         // S = ln D + ln G, the values of an infinite beta.

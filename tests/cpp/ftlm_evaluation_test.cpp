@@ -198,14 +198,94 @@ TYPED_TEST(FtlmEvaluation, InfiniteAndHugeBetaKeepTheLowestOrHighestLevelAlone) 
             expect_close(result.internal_energies[k], c.u, tolerance, at + ": U");
             EXPECT_EQ(result.specific_heats[k], 0) << at;
         }
-        // A grid below 1e-4 integrates S from beta = 0 at its finite points; there it is
-        // only constant, and the limit's S belongs to beta = -inf alone.
-        if (c.sign > 0)
-            for (std::size_t k = 0; k < grid.size(); ++k)
-                expect_close(result.entropies[k], c.s, tolerance, c.name + ": S");
-        else
-            EXPECT_TRUE(std::isfinite(result.entropies[0]) && result.entropies[0] == result.entropies[1]) << c.name;
-        expect_close(result.entropies[2], c.s, tolerance, c.name + ": S at inf");
+        // No point lies near beta = 0, so each point's own S stands on either side.
+        for (std::size_t k = 0; k < grid.size(); ++k) expect_close(result.entropies[k], c.s, tolerance, c.name + ": S");
+    }
+}
+
+// Two samples whose lowest Ritz values differ by `distance` in dimension 3.
+template <class Real>
+std::vector<FTLMSample<Real>> two_samples_apart(Real distance) {
+    return {three_level_record<Real>({-1, Real(-0.98), 2}), three_level_record<Real>({-1 + distance, Real(-0.98), 2})};
+}
+
+// Ritz values a few ulps apart are one level: at a huge beta both samples keep their weight
+// in it. A gap that the precision resolves keeps the levels apart, and the upper one drops out.
+TYPED_TEST(FtlmEvaluation, RitzValuesThePrecisionCannotTellApartAreOneLevel) {
+    using Real = TypeParam;
+    constexpr Real eps = std::numeric_limits<Real>::epsilon();
+    constexpr Real inf = std::numeric_limits<Real>::infinity();
+    const Real resolved_gap = std::is_same_v<Real, float> ? Real(1e-4) : Real(1e-9);
+    const std::vector<Real> grid{Real(1e3) / resolved_gap, std::numeric_limits<Real>::max(), inf};
+    for (const Real ulps : {Real(1), Real(4), Real(16)}) {
+        const auto result = ftlm_evaluate_sweep<Real>(two_samples_apart<Real>(ulps * eps), grid, 0);
+        for (std::size_t k = 0; k < grid.size(); ++k) {
+            const std::string at = std::to_string(ulps) + " ulps at beta " + std::to_string(grid[k]);
+            EXPECT_EQ(result.effective_samples[k], 2) << at;
+            EXPECT_EQ(result.specific_heats[k], 0) << at;
+            EXPECT_NEAR(result.internal_energies[k], -1, 16 * eps) << at;
+        }
+    }
+    const auto apart = ftlm_evaluate_sweep<Real>(two_samples_apart<Real>(resolved_gap), grid, 0);
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        EXPECT_EQ(apart.effective_samples[k], 1) << grid[k];
+        EXPECT_EQ(apart.internal_energies[k], -1) << grid[k];
+    }
+}
+
+// H s at beta / s weighs every Ritz value alike: scaling the Ritz values by a power of two and
+// beta by its inverse changes no bit, also where copies a few ulps apart count as one level.
+// The grid stays above 1e-4 either way, where the entropy would switch to the integral.
+TYPED_TEST(FtlmEvaluation, ScaledEnergiesAtInverselyScaledBetaChangeNoBit) {
+    using Real = TypeParam;
+    constexpr Real eps = std::numeric_limits<Real>::epsilon();
+    constexpr Real inf = std::numeric_limits<Real>::infinity();
+    const std::vector<Real> grid{200, 1000, Real(1e10), Real(1e15), inf, -200, Real(-1e15), -inf};
+    const std::vector<FTLMSample<Real>> samples = two_samples_apart<Real>(4 * eps);
+    const auto plain = ftlm_evaluate_sweep<Real>(samples, grid, 0);
+    for (const int exponent : {20, -20}) {
+        std::vector<FTLMSample<Real>> scaled = samples;
+        for (FTLMSample<Real>& record : scaled)
+            for (Real& energy : record.ritz_values) energy = std::ldexp(energy, exponent);
+        std::vector<Real> scaled_grid;
+        for (const Real beta : grid) scaled_grid.push_back(std::ldexp(beta, -exponent));
+        const auto result = ftlm_evaluate_sweep<Real>(scaled, scaled_grid, 0);
+        for (std::size_t k = 0; k < grid.size(); ++k) {
+            const std::string at = "2^" + std::to_string(exponent) + " at beta " + std::to_string(grid[k]);
+            EXPECT_TRUE(same_bits(result.partition_functions[k], plain.partition_functions[k])) << at;
+            EXPECT_TRUE(same_bits(result.free_energies[k], std::ldexp(plain.free_energies[k], exponent))) << at;
+            EXPECT_TRUE(same_bits(result.internal_energies[k], std::ldexp(plain.internal_energies[k], exponent))) << at;
+            EXPECT_TRUE(same_bits(result.specific_heats[k], plain.specific_heats[k])) << at;
+            EXPECT_TRUE(same_bits(result.entropies[k], plain.entropies[k])) << at;
+            EXPECT_TRUE(same_bits(result.effective_samples[k], plain.effective_samples[k])) << at;
+        }
+    }
+}
+
+// An infinite Ritz value weighs nothing at beta > 0 and leaves the other levels apart.
+TYPED_TEST(FtlmEvaluation, AnInfiniteRitzValueLeavesTheOtherLevelsApart) {
+    using Real = TypeParam;
+    const FTLMSample<Real> record = three_level_record<Real>({0, 1, std::numeric_limits<Real>::infinity()});
+    const std::vector<Real> grid{Real(0.5), 1, 3};
+    const auto result = ftlm_evaluate_sweep<Real>({record}, grid, 0);
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        const TwoLevel exact = two_level(grid[k]);  // D = 3 times the mean weight 1/3 + e^{-beta} / 3
+        EXPECT_NEAR(result.partition_functions[k], exact.z, 1e-6 * exact.z) << grid[k];
+        EXPECT_NEAR(result.internal_energies[k], exact.u, 1e-6) << grid[k];
+        EXPECT_NEAR(result.specific_heats[k], exact.c, 1e-6) << grid[k];
+    }
+}
+
+// Each side of beta = 0 decides from its own points whether it integrates from 0; one far
+// from 0 takes each point's own S, the entropy of e^{-beta H} / Z on either side.
+TYPED_TEST(FtlmEvaluation, ASideOfTheGridFarFromZeroTakesEachPointsOwnEntropy) {
+    using Real = TypeParam;
+    const std::vector<std::vector<Real>> grids{{-3, -2, -1}, {-1000}, {-2, Real(-0.5), 1, 3}, {Real(-1e-5), 2, 1}};
+    for (const std::vector<Real>& grid : grids) {
+        const auto result = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, grid, 0);
+        for (std::size_t k = 0; k < grid.size(); ++k)
+            if (std::abs(grid[k]) >= Real(0.5))
+                EXPECT_NEAR(result.entropies[k], two_level(grid[k]).s, 2e-5) << "beta " << grid[k];
     }
 }
 

@@ -177,7 +177,8 @@ def test_one_sample_follows_its_start_vector(dense, suffix, tolerance):
     thermal, o_matrix = dense
     h = spin_half(twisted_ring_terms(SITES), suffix)
     o = spin_half(OBSERVABLE_TERMS, suffix)
-    seed, grid = 977, [0.4, 1.5, 0.05]
+    # No point lies near beta = 0, so on either side each point's S is that of e^{-beta H} / Z.
+    seed, grid = 977, [0.4, -2.0, 1.5, 0.05, -0.3]
     result = solver("ftlm_sweep_streamed_", suffix)(h, grid, [o], n_random=1, n_steps=D, seed=seed)
     r = start_vector(seed, suffix, D)
     for k, beta in enumerate(grid):
@@ -188,7 +189,7 @@ def test_one_sample_follows_its_start_vector(dense, suffix, tolerance):
         assert result.partition_functions[k] == pytest.approx(D * z, rel=tolerance)
         assert result.internal_energies[k] == pytest.approx(u, rel=tolerance)
         assert result.specific_heats[k] == pytest.approx(beta**2 * (second - u * u), rel=tolerance)
-        assert result.free_energies[k] == pytest.approx(-math.log(D * z) / beta, rel=tolerance)
+        assert result.free_energies[k] == (pytest.approx(-math.log(D * z) / beta, rel=tolerance) if beta > 0 else 0)
         assert result.entropies[k] == pytest.approx(beta * u + math.log(D * z), rel=tolerance)
         assert result.effective_samples[k] == pytest.approx(1, rel=tolerance)
         assert result.observable_expectations[0][k] == pytest.approx(np.vdot(half, o_matrix @ half) / z,
@@ -227,7 +228,7 @@ def ring(suffix):
     return spin_half(twisted_ring_terms(SITES), suffix), spin_half(OBSERVABLE_TERMS, suffix)
 
 
-GRID = [1.0, -0.5, 0.0, 2.0, 1e30, 0.3]
+GRID = [1.0, -0.5, 0.0, 2.0, 1e30, 0.3, -1e16, math.inf]
 
 
 def test_streamed_stored_and_dispatched_sweeps_agree_bit_for_bit(ring, suffix):
@@ -249,11 +250,12 @@ def test_seed_and_step_limit(ring, suffix):
     assert reference.internal_energies != sweep(h, GRID, [o], 4, D, 12).internal_energies
 
 
-def test_single_temperature_is_element_zero_of_the_sweep(ring, suffix):
+@pytest.mark.parametrize("beta", [1.0, -2.0, 2.0**50, -math.inf])  # exact in fp32
+def test_single_temperature_is_element_zero_of_the_sweep(ring, suffix, beta):
     h, _ = ring
-    single = solver("ftlm_", suffix)(h, 1.0)
-    sweep = solver("ftlm_sweep_streamed_", suffix)(h, [1.0])
-    assert (single.dimension, single.beta) == (D, 1.0)
+    single = solver("ftlm_", suffix)(h, beta)
+    sweep = solver("ftlm_sweep_streamed_", suffix)(h, [beta])
+    assert (single.dimension, single.beta) == (D, beta)
     got = [single.partition_function, single.free_energy, single.internal_energy, single.specific_heat,
            single.entropy, single.effective_samples]
     expected = [sweep.partition_functions, sweep.free_energies, sweep.internal_energies, sweep.specific_heats,
@@ -385,9 +387,8 @@ def test_a_huge_finite_beta_meets_the_infinite_limit(dense, ring, suffix, sign):
         assert result.specific_heats[k] == result.specific_heats[limit] == 0, huge[k]
         assert result.observable_expectations[0][k] == result.observable_expectations[0][limit], huge[k]
         assert result.free_energies[k] == pytest.approx(result.free_energies[limit], rel=tolerance), huge[k]
-        assert result.entropies[k] == result.entropies[0], huge[k]
-    if sign > 0:  # above 1e-4 each point's S = beta (U - F) stands, and so does that of +inf
-        assert result.entropies[0] == result.entropies[limit]
+        # No point lies within 1e-4 of beta = 0: each point's own S stands, as that of +-inf does.
+        assert result.entropies[k] == result.entropies[limit], huge[k]
 
     single, single_limit = solver("ftlm_", suffix)(h, huge[-1]), solver("ftlm_", suffix)(h, sign * math.inf)
     assert math.isfinite(single.entropy) and math.isfinite(single.free_energy)
@@ -397,12 +398,19 @@ def test_a_huge_finite_beta_meets_the_infinite_limit(dense, ring, suffix, sign):
         repr(dynamics(h, sign * math.inf, o, o, [0.0, 1.5], 3, D).correlations)
 
 
-def test_negative_beta_mirrors_positive_beta_of_minus_h(suffix):
-    grid = [-2.0, -1.0, -0.5, -0.1, 0.0, 0.1, 0.5, 1.0, 2.0]
+MIRRORED_GRIDS = [
+    [-2.0, -1.0, -0.5, -0.1, 0.0, 0.1, 0.5, 1.0, 2.0],  # both sides integrate from beta = 0
+    [-2.0, -1.0, -0.5],  # each point's own S
+    [-1e-5, -0.5, -2.0, 1.0, 2.0],  # the negative side integrates, the positive one does not
+]
+
+
+@pytest.mark.parametrize("grid", MIRRORED_GRIDS)
+def test_negative_beta_mirrors_positive_beta_of_minus_h(suffix, grid):
     terms = twisted_ring_terms(SITES)
     h, minus_h = spin_half(terms, suffix), spin_half([(-c, f) for c, f in terms], suffix)
     sweep = solver("ftlm_sweep_streamed_", suffix)
-    a, b = sweep(h, grid, [], 8, D, 3), sweep(minus_h, grid[::-1], [], 8, D, 3)
+    a, b = sweep(h, grid, [], 8, D, 3), sweep(minus_h, [-beta for beta in grid], [], 8, D, 3)
     tol = dict(rel=RELATIVE[suffix] * 100, abs=RELATIVE[suffix] * 100)
     assert a.partition_functions == pytest.approx(b.partition_functions, **tol)
     assert a.internal_energies == pytest.approx([-u for u in b.internal_energies], **tol)

@@ -74,10 +74,20 @@ class Thermal:
 
     def partition_function(self, beta, r):
         """Z = Tr e^{-beta H} and the error of its estimate D mean_r <r|e^{-beta H}|r>."""
+        return np.exp(self.log_partition_function(beta)), self.partition_function_error(beta, r)
+
+    def partition_function_error(self, beta, r):
+        """The relative error of the estimate of Z from R vectors."""
         w = self.weights(beta)
         d = self.dimension
-        relative = np.sqrt(((w**2).sum() / d - (w.sum() / d) ** 2) / ((d + 1) * r)) / (w.sum() / d)
-        return np.exp(self.log_partition_function(beta)), relative
+        return np.sqrt(((w**2).sum() / d - (w.sum() / d) ** 2) / ((d + 1) * r)) / (w.sum() / d)
+
+    def entropy(self, beta, r):
+        """S = -Tr(rho ln rho) of rho = e^{-beta H} / Z, and a bound on the error of its estimate
+        ln Z + beta U from R vectors."""
+        w = self.weights(beta)
+        p = w[w > 0] / w.sum()
+        return -(p * np.log(p)).sum(), self.partition_function_error(beta, r) + abs(beta) * self.energy(beta, r)["u_error"]
 
     def observable(self, o, beta, r):
         """Tr(rho O) / Tr(rho) and the error of its estimate from R vectors."""
