@@ -13,14 +13,14 @@ namespace tarnvex {
 namespace detail {
 
 template <class Real, class Actions>
-std::uint64_t assemble_with(const Basis& basis, const Actions& actions, const std::vector<OperatorTerm<Real>>& terms,
+CsrSummary<Real> assemble_with(const Basis& basis, const Actions& actions, const std::vector<OperatorTerm<Real>>& terms,
                             const CsrTarget<Real>& target) {
     return CsrAssembly<Real, Actions>(basis, actions, terms).build(target);
 }
 
 // Tries the concrete site types in turn so that the inner loop makes no virtual call.
 template <class Real, class Concrete, class... Others>
-std::uint64_t assemble_dispatch(const Basis& basis, const Site<Real>& site,
+CsrSummary<Real> assemble_dispatch(const Basis& basis, const Site<Real>& site,
                                 const std::vector<OperatorTerm<Real>>& terms, const CsrTarget<Real>& target) {
     if (const auto* concrete = dynamic_cast<const Concrete*>(&site))
         return assemble_with(basis, ResolvedFactorActions<Real, Concrete>(*concrete, terms), terms, target);
@@ -33,9 +33,9 @@ std::uint64_t assemble_dispatch(const Basis& basis, const Site<Real>& site,
 }  // namespace detail
 
 // Writes the stored matrix of an operator sum on a basis into target (see CsrAssembly
-// for the convention) and returns the number of stored entries.
+// for the convention) and returns the number of stored entries with a bound on the norm.
 template <class Real>
-std::uint64_t assemble_csr(const Basis& basis, const Site<Real>& site, const std::vector<OperatorTerm<Real>>& terms,
+CsrSummary<Real> assemble_csr(const Basis& basis, const Site<Real>& site, const std::vector<OperatorTerm<Real>>& terms,
                            const CsrTarget<Real>& target) {
     return detail::assemble_dispatch<Real, SpinHalfSite<Real>, SpinSSite<Real>, FermionSite<Real>, HubbardSite<Real>,
                                      TJSite<Real>>(basis, site, terms, target);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "hamiltonian/csr_target.hpp"
+#include "hamiltonian/norm_bound_scale.hpp"
 #include "hamiltonian/interruption.hpp"
 #include "model/basis.hpp"
 #include "model/operator_sum.hpp"
@@ -21,22 +23,22 @@ public:
     CsrAssembly(const Basis& basis, const FactorActions& actions, const std::vector<OperatorTerm<Real>>& terms)
         : basis_(basis), actions_(actions), terms_(terms) {}
 
-    // Fills target row by row and returns the number of stored entries; the
-    // target must have room for dimension x (number of terms) entries.
-    std::uint64_t build(const CsrTarget<Real>& target) {
+    // Fills target row by row; the target must have room for dimension x (number of
+    // terms) entries.
+    CsrSummary<Real> build(const CsrTarget<Real>& target) {
         const std::uint64_t dimension = basis_.size();
         row_.reserve(terms_.size());
-        std::uint64_t stored = 0;
+        CsrSummary<Real> summary;
         const std::uint64_t work = work_per_row();
         InterruptionPacer pacer;
         for (std::uint64_t u = 0; u < dimension; ++u) {
             pacer.advance(work);
-            target.row_offsets[u] = stored;
+            target.row_offsets[u] = summary.entries;
             collect_row(u);
-            stored = append_merged_row(u, stored, target);
+            summary.entries = append_merged_row(u, summary, target);
         }
-        target.row_offsets[dimension] = stored;
-        return stored;
+        target.row_offsets[dimension] = summary.entries;
+        return summary;
     }
 
 private:
@@ -97,8 +99,11 @@ private:
         }
     }
 
-    std::uint64_t append_merged_row(std::uint64_t u, std::uint64_t stored, const CsrTarget<Real>& target) {
+    // Returns the entries stored so far; the row's sum of |Re| + |Im| joins the summary's bound.
+    std::uint64_t append_merged_row(std::uint64_t u, CsrSummary<Real>& summary, const CsrTarget<Real>& target) {
         sort_row_by_column();
+        std::uint64_t stored = summary.entries;
+        Real row_sum = 0;
         for (std::size_t k = 0; k < row_.size(); ++stored) {
             const std::uint64_t col = row_[k].col;
             Value sum = row_[k].value;
@@ -106,7 +111,9 @@ private:
             target.col_indices[stored] = col;
             target.values[stored] = sum;
             if (col == u) target.diagonal[u] = sum;
+            row_sum += std::abs(sum.real()) + std::abs(sum.imag());
         }
+        include_row_sum(summary.row_sum_bound, row_sum);
         return stored;
     }
 

@@ -16,4 +16,12 @@ struct CsrTarget {
     Kokkos::complex<Real>* diagonal;
 };
 
+// What the assembly wrote: the number of stored entries, and the largest row sum of
+// |Re| + |Im| over them (a bound on the matrix norm, taken while the rows are at hand).
+template <class Real>
+struct CsrSummary {
+    std::uint64_t entries = 0;
+    Real row_sum_bound = 0;
+};
+
 }  // namespace tarnvex

@@ -111,13 +111,14 @@ private:
         col_indices_ = Index(Kokkos::ViewAllocateWithoutInitializing(std::string("tarnvex::col_indices")), capacity);
         values_ = Vector(Kokkos::ViewAllocateWithoutInitializing(std::string("tarnvex::values")), capacity);
         diagonal_ = Vector(std::string("tarnvex::diagonal"), dimension_);
-        const std::uint64_t stored = assemble_csr(
+        const CsrSummary<Real> summary = assemble_csr(
             *basis_, *site_, ops_.terms(),
             CsrTarget<Real>{row_offsets_.data(), col_indices_.data(), values_.data(), diagonal_.data()});
-        const auto entries = std::make_pair(std::uint64_t{0}, stored);
+        const auto entries = std::make_pair(std::uint64_t{0}, summary.entries);
         col_indices_ = Kokkos::subview(col_indices_, entries);
         values_ = Kokkos::subview(values_, entries);
-        unit_exponent_ = norm_bound_unit_exponent(row_offsets_.data(), values_.data(), dimension_);
+        unit_exponent_ =
+            norm_bound_unit_exponent(summary.row_sum_bound, row_offsets_.data(), values_.data(), dimension_);
     }
 
     static std::uint64_t entry_capacity(std::uint64_t dimension, std::uint64_t terms) {

@@ -16,6 +16,12 @@
 
 namespace tarnvex {
 
+// Takes one row's sum of |Re| + |Im| into the largest so far; a NaN, once met, stays.
+template <class Real>
+void include_row_sum(Real& largest, Real sum) {
+    if (!(sum <= largest) && !std::isnan(largest)) largest = sum;
+}
+
 // The largest row sum of |Re| + |Im| over the entries times 2^exponent: a bound on the
 // matrix norm, since |z| <= |Re z| + |Im z| and the largest absolute row sum bounds every
 // eigenvalue. NaN entries leave the bound NaN.
@@ -26,21 +32,22 @@ Real scaled_row_sum_bound(const std::uint64_t* offsets, const Kokkos::complex<Re
     for (std::uint64_t row = 0; row < rows; ++row) {
         Real sum = 0;
         for (std::uint64_t k = offsets[row]; k < offsets[row + 1]; ++k) {
-            const auto z = exponent == 0 ? values[k] : times_power_of_two(values[k], exponent);
+            const auto z = times_power_of_two(values[k], exponent);
             sum += std::abs(z.real()) + std::abs(z.imag());
         }
-        if (!(sum <= bound) && !std::isnan(bound)) bound = sum;
+        include_row_sum(bound, sum);
     }
     return bound;
 }
 
-// The exponent e for which 2^e times the norm bound lies in [1, 2); 0 for a zero matrix and
-// for one with NaN entries. A bound that overflows although the entries are finite is taken
-// again with the entries first brought to unit scale.
+// The exponent e for which 2^e times the norm bound lies in [1, 2), from the bound the
+// assembly took of the unscaled entries; 0 for a zero matrix and for one with NaN
+// entries. A bound that overflows although the entries are finite is taken again with the
+// entries first brought to unit scale.
 template <class Real>
-int unbounded_unit_exponent(const std::uint64_t* offsets, const Kokkos::complex<Real>* values, std::uint64_t rows) {
-    const Real bound = scaled_row_sum_bound(offsets, values, rows, 0);
-    if (!std::isinf(bound)) return unit_scale_exponent(bound);
+int unbounded_unit_exponent(Real row_sum_bound, const std::uint64_t* offsets, const Kokkos::complex<Real>* values,
+                            std::uint64_t rows) {
+    if (!std::isinf(row_sum_bound)) return unit_scale_exponent(row_sum_bound);
     const int entries = unit_scale_exponent(largest_component(values, offsets[rows]));
     if (entries == 0) return 0;
     return entries + unit_scale_exponent(scaled_row_sum_bound(offsets, values, rows, entries));
@@ -50,10 +57,11 @@ int unbounded_unit_exponent(const std::uint64_t* offsets, const Kokkos::complex<
 // which are exact powers of two too): a matrix of subnormal entries is brought as near to
 // unit scale as a finite factor can bring it.
 template <class Real>
-int norm_bound_unit_exponent(const std::uint64_t* offsets, const Kokkos::complex<Real>* values, std::uint64_t rows) {
+int norm_bound_unit_exponent(Real row_sum_bound, const std::uint64_t* offsets, const Kokkos::complex<Real>* values,
+                             std::uint64_t rows) {
     using limits = std::numeric_limits<Real>;
-    return std::clamp(unbounded_unit_exponent(offsets, values, rows), limits::min_exponent - limits::digits,
-                      limits::max_exponent - 1);
+    return std::clamp(unbounded_unit_exponent(row_sum_bound, offsets, values, rows),
+                      limits::min_exponent - limits::digits, limits::max_exponent - 1);
 }
 
 }  // namespace tarnvex

@@ -22,7 +22,11 @@ struct Rows {
         return *this;
     }
 
-    int exponent() const { return norm_bound_unit_exponent(offsets.data(), values.data(), offsets.size() - 1); }
+    int exponent() const {
+        const std::uint64_t rows = offsets.size() - 1;
+        const Real bound = scaled_row_sum_bound(offsets.data(), values.data(), rows, 0);
+        return norm_bound_unit_exponent(bound, offsets.data(), values.data(), rows);
+    }
 };
 
 template <class Real>
