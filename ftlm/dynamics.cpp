@@ -8,6 +8,7 @@
 #include "ftlm/gaussian_random_vector.hpp"
 #include "hamiltonian/interruption.hpp"
 #include "hamiltonian/operator_dimensions.hpp"
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
 #include "ftlm/ratio_error.hpp"
@@ -107,12 +108,6 @@ SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, La
     return sample;
 }
 
-template <class Real>
-std::vector<Real> scaled_times(std::vector<Real> times, int exponent) {
-    for (Real& t : times) t = std::ldexp(t, exponent);
-    return times;
-}
-
 }  // namespace
 
 template <class Real>
@@ -131,7 +126,7 @@ FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real be
     const int exponent = h.unit_exponent();
     const SerialHamiltonian<Real> unit = h.at_unit_scale();
     const Real unit_beta = std::ldexp(beta, -exponent);
-    const std::vector<Real> unit_times = scaled_times(time_grid, -exponent);
+    const std::vector<Real> unit_times = times_power_of_two(time_grid, -exponent);
     StartVectors<Real> starts(seed);
     const ReferenceEnergies<Real> references = reference_energies(unit, starts, n_random, max_steps);
     if (!std::isfinite(references.lowest)) return {};

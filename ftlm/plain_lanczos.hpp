@@ -39,9 +39,10 @@ inline std::uint64_t lanczos_step_limit(std::int32_t n_steps, std::uint64_t dime
 
 // Runs from the normalised v.current with v.previous zero, for at most max_steps steps
 // (max_steps >= 1). Stops early when the residual norm falls below zero_norm, which the
-// callers make relative to H by passing it at unit scale; a NaN norm does not stop it. When `basis` is given, the recursion runs inside it: the start vector
-// is copied in, every later vector is written straight into its column, and it ends with as
-// many vectors as there are alphas. on_product sees every product H b_j as it is made.
+// callers make relative to H by passing it at unit scale; a NaN norm does not stop it.
+// When `basis` is given, the recursion runs inside it: the start vector is copied in, every
+// later vector is written straight into its column, and it ends with as many vectors as
+// there are alphas. on_product sees every product H b_j as it is made.
 template <class Real, class OnProduct = IgnoreProduct>
 LanczosCoefficients<Real> plain_lanczos(const SerialHamiltonian<Real>& h, LanczosVectors<Real>& v,
                                         std::uint64_t max_steps, KrylovBasis<Real>* basis,

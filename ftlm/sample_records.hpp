@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "model/precision.hpp"
 #include "solvers/evolved_coordinates.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
@@ -47,8 +47,7 @@ struct FTLMSamplesHolder {
 template <class Record, class Real>
 void store_ritz_data(Record& record, TridiagonalEigenResult<Real> eigen, int unit_exponent) {
     record.first_components = first_components(eigen);
-    record.ritz_values = std::move(eigen.eigenvalues);
-    for (Real& value : record.ritz_values) value = std::ldexp(value, -unit_exponent);
+    record.ritz_values = times_power_of_two(std::move(eigen.eigenvalues), -unit_exponent);
     record.ritz_vectors = std::move(eigen.eigenvectors);
 }
 

@@ -50,7 +50,7 @@ public:
         const Index offsets = row_offsets_;
         const Index cols = col_indices_;
         const Vector vals = values_;
-        const Real scale = scale_;
+        const Real scale = this->scale();
         Kokkos::parallel_for(
             "tarnvex::H_apply", Kokkos::RangePolicy<ExecutionSpace, Kokkos::IndexType<std::uint64_t>>(0, dimension_),
             KOKKOS_LAMBDA(const std::uint64_t row) {
@@ -82,14 +82,13 @@ public:
     MatrixFreeHamiltonian at_unit_scale() const {
         MatrixFreeHamiltonian unit = *this;
         unit.scale_exponent_ = unit_exponent_;
-        unit.scale_ = std::ldexp(Real(1), unit_exponent_);
         return unit;
     }
     int unit_exponent() const { return unit_exponent_; }
     // apply multiplies M x by scale() = 2^scale_exponent(): 1, or 2^unit_exponent() for a
     // copy at unit scale.
     int scale_exponent() const { return scale_exponent_; }
-    Real scale() const { return scale_; }
+    Real scale() const { return std::ldexp(Real(1), scale_exponent_); }
 
     // Whether other is this very matrix, as a copy (which shares the views) is.
     bool shares_matrix_with(const MatrixFreeHamiltonian& other) const {
@@ -136,7 +135,6 @@ private:
     Vector diagonal_;
     int unit_exponent_ = 0;
     int scale_exponent_ = 0;
-    Real scale_ = 1;
     std::shared_ptr<Basis> basis_;
     std::shared_ptr<Site<Real>> site_;
     OpSum<Real> ops_;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include <Kokkos_Core.hpp>
 
@@ -41,6 +42,13 @@ Real largest_component(const Kokkos::complex<Real>* values, std::size_t n) {
 template <class Real>
 Kokkos::complex<Real> times_power_of_two(const Kokkos::complex<Real>& z, int exponent) {
     return {std::ldexp(z.real(), exponent), std::ldexp(z.imag(), exponent)};
+}
+
+// Multiplies every value by 2^exponent, exactly wherever the result stays in range.
+template <class Real>
+std::vector<Real> times_power_of_two(std::vector<Real> values, int exponent) {
+    for (Real& x : values) x = std::ldexp(x, exponent);
+    return values;
 }
 
 // The exponent of the power of two that brings a largest component into [1, 2); 0 for a

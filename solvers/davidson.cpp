@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hamiltonian/block_products.hpp"
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/davidson_start_block.hpp"
 #include "solvers/hermitian_jacobi_eigen.hpp"
@@ -316,7 +317,7 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
     const int exponent = H.unit_exponent();
     DavidsonResult<Real> result =
         davidson_at_unit_scale(H.at_unit_scale(), n_eig, max_subspace, std::ldexp(tol, exponent));
-    for (Real& eigenvalue : result.eigenvalues) eigenvalue = std::ldexp(eigenvalue, -exponent);
+    result.eigenvalues = times_power_of_two(std::move(result.eigenvalues), -exponent);
     result.largest_residual = std::ldexp(result.largest_residual, -exponent);
     return result;
 }

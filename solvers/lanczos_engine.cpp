@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hamiltonian/interruption.hpp"
+#include "hamiltonian/power_of_two_scaling.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/lanczos_start_vector.hpp"
@@ -154,11 +155,6 @@ ComplexVector<Real> replayed_ritz_vector(const SerialHamiltonian<Real>& H, const
     return ritz;
 }
 
-template <class Real>
-void scale_values(std::vector<Real>& values, int exponent) {
-    for (Real& x : values) x = std::ldexp(x, exponent);
-}
-
 // Runs `run` on H at unit scale and brings its energies and coefficients back to the units
 // of H; being powers of two, both scalings are exact, and the vectors need none.
 template <class Real, class Run>
@@ -166,9 +162,9 @@ LanczosResult<Real> run_at_unit_scale(const SerialHamiltonian<Real>& H, const La
     const int exponent = H.unit_exponent();
     LanczosResult<Real> result = run(H.at_unit_scale(), policy);
     result.energy = std::ldexp(result.energy, -exponent);
-    scale_values(result.eigenvalues, -exponent);
-    scale_values(result.alphas, -exponent);
-    scale_values(result.betas, -exponent);
+    result.eigenvalues = times_power_of_two(std::move(result.eigenvalues), -exponent);
+    result.alphas = times_power_of_two(std::move(result.alphas), -exponent);
+    result.betas = times_power_of_two(std::move(result.betas), -exponent);
     return result;
 }
 
