@@ -9,10 +9,9 @@ import sys
 
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, ring_terms, spin_half_operator
+from ring_model import length_argument, ring_terms, run_within_memory, spin_half_operator
 
-# From beta = 0 the entropy is integrated over the grid, which must therefore be fine; the
-# samples are reused at every beta, so a fine grid costs little. Every tenth point is printed.
+# The samples are reused at every beta, so a fine grid costs little. Every tenth point is printed.
 BETAS = [0.05 * k for k in range(81)]
 PRINT_EVERY = 10
 N_RANDOM = 20
@@ -38,4 +37,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    run_within_memory(main)

@@ -45,6 +45,15 @@ def refuse(argv, reason):
     sys.exit(f"{pathlib.Path(argv[0]).name}: {reason}")
 
 
+def run_within_memory(main):
+    """Runs an example's main; a ring too large for the memory ends it with the first line of the
+    library's message, which says what did not fit, instead of a traceback."""
+    try:
+        main()
+    except MemoryError as error:
+        refuse(sys.argv, str(error).splitlines()[0])
+
+
 def length_argument(argv, default):
     """The ring length from the command line: its first argument, else `default`. A length that is
     not an integer, or too short for a ring, is refused."""

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "ftlm/beta_arguments.hpp"
-#include "ftlm/entropy.hpp"
 #include "ftlm/thermal_sums.hpp"
 #include "hamiltonian/interruption.hpp"
 
@@ -50,7 +49,6 @@ FTLMSweepResult<Real> ftlm_evaluate_sweep(const std::vector<FTLMSample<Real>>& s
         }
         sums.finish(result, k, reference);
     }
-    fill_entropies(result);
     return result;
 }
 

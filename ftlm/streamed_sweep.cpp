@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "ftlm/beta_arguments.hpp"
-#include "ftlm/entropy.hpp"
 #include "ftlm/evaluate_sweep.hpp"
 #include "ftlm/ftlm_sample.hpp"
 #include "ftlm/gaussian_random_vector.hpp"
@@ -102,7 +101,6 @@ FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& hamilto
 
     FTLMSweepResult<Real> result = zeroed_sweep_result(n, beta_grid, observables.size());
     for (std::size_t k = 0; k < beta_grid.size(); ++k) sums[k].finish(result, k, references.for_beta(beta_grid[k]));
-    fill_entropies(result);
     return result;
 }
 

@@ -69,9 +69,11 @@ public:
     }
 
     // Entries k of `result` from the sums; all but effective_samples stay 0 unless the
-    // partition sums are positive. The entropy is the point's own S = ln Z + beta U, that of
-    // e^{-beta H} / Z on either side of beta = 0, which fill_entropies replaces at finite beta
-    // on a side of the grid that it integrates from beta = 0.
+    // partition sums are positive. The entropy is the point's own S = ln Z + beta U: the
+    // weighted Ritz values form one ensemble whose weights add up to D, and this is its
+    // entropy exactly, on either side of beta = 0 and at beta = 0 itself (ln D), whatever
+    // the other grid points are. An integral of C / beta over the grid would only add the
+    // error of its discretisation.
     void finish(FTLMSweepResult<Real>& result, std::size_t k, const ReferenceLevel<Real>& reference) const {
         const Real beta = result.beta_grid[k];
         result.effective_samples[k] = z_squares_ > 0 ? z_ * z_ / z_squares_ : Real(0);

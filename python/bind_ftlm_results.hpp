@@ -89,8 +89,8 @@ void bind_ftlm_sweep_result(nb::module_& m, const std::string& suffix) {
         .def_rw("internal_energies", &Result::internal_energies, per_beta(internal_energy).c_str())
         .def_rw("specific_heats", &Result::specific_heats, per_beta(specific_heat).c_str())
         .def_rw("entropies", &Result::entropies,
-                "[beta]: the entropy S, either beta (U - F) at each point or, for a grid that starts close to "
-                "beta = 0, ln D minus the integral of C(b)/b over the grid (see the guide).")
+                "[beta]: the entropy S = max(0, ln Z + beta U) of each point on its own, whatever the rest of "
+                "the grid (for beta > 0 it is beta (U - F); ln D at beta = 0; list of floats).")
         .def_rw("observable_expectations", &Result::observable_expectations,
                 "[observable][beta]: <O> (lists of complex).")
         .def_rw("observable_errors", &Result::observable_errors,

@@ -20,11 +20,15 @@ namespace tarnvex::python {
 template <class Real>
 using Observables = std::vector<SerialHamiltonian<Real>>;
 
-// What every finite-temperature function says of its samples and of beta.
-constexpr const char* ftlm_sampling_text =
+// What every finite-temperature function says of its samples.
+constexpr const char* ftlm_samples_text =
     " Each of the n_random samples is a random start vector drawn from the seed, followed by n_steps Lanczos "
     "steps (at most D); the statistical error falls like 1/sqrt(n_random), and the same seed gives the same "
-    "numbers. beta is in the inverse units of the couplings (k_B = 1).";
+    "numbers.";
+
+// ... and, where it takes one, of beta.
+const std::string ftlm_sampling_text =
+    std::string(ftlm_samples_text) + " beta is in the inverse units of the couplings (k_B = 1).";
 
 constexpr const char* thermodynamics_text =
     "the partition function Z, free energy F, internal energy U, specific heat C and entropy S";
@@ -81,7 +85,7 @@ void bind_ftlm_sample_function(nb::module_& m, const std::string& space, const s
         },
         "H"_a, "observables"_a = Observables<Real>(), "n_random"_a = 50, "n_steps"_a = 100, "seed"_a = 42,
         ("The finite-temperature Lanczos samples of H and the observables, stored: returns an FTLMSamples" + suffix +
-         " to evaluate on any grid later with ftlm_evaluate_sweep_" + space + suffix + "." + ftlm_sampling_text)
+         " to evaluate on any grid later with ftlm_evaluate_sweep_" + space + suffix + "." + ftlm_samples_text)
             .c_str());
 }
 

@@ -56,13 +56,28 @@ int module_exec(PyObject* module) {
 
 PyObject* module_definition = nullptr;
 
+constexpr const char* module_doc =
+    "Exact diagonalisation of quantum lattice models: spin-1/2, spin-S, spinless-fermion, Hubbard and t-J sites.\n"
+    "\n"
+    "A model is a basis (SpinHalfBasis, SpinSBasis, FermionBasis, HubbardBasis, TJBasis, optionally restricted to "
+    "a Sector), a site type that gives the operator names their meaning (SpinHalfSite_FP64, ...) and an operator sum "
+    "(OpSum_FP64, terms added with += (coeff, \"Sp\", 0, \"Sm\", 1)). MatrixFreeHamiltonianSerial_FP64(basis, site, "
+    "ops) assembles it into a sparse matrix, which the solvers take: lanczos_ground_state_Serial_FP64, "
+    "lanczos_two_pass_Serial_FP64, davidson_lowest_Serial_FP64, continued_fraction_coeffs_Serial_FP64 with "
+    "evaluate_spectral_function_FP64, correction_vector_spectral_Serial_FP64, time_evolve_Serial_FP64, and the "
+    "finite-temperature Lanczos functions ftlm_*_Serial_FP64.\n"
+    "\n"
+    "Every name with _FP64 (double precision, complex128 arrays) also exists with _FP32 (single precision, "
+    "complex64 arrays); the bases, Sector and Device carry no precision. help() on any name tells what it takes "
+    "and returns; docs/guide.md of the source tree is the user guide.";
+
 }  // namespace
 
 extern "C" NB_EXPORT PyObject* PyInit__tarnvex_cpp() {
     nb::detail::init_singletons();
     if (!nb::detail::nb_backend_init("_tarnvex_cpp")) return nullptr;
     if (!module_definition)
-        module_definition = NB_CALL(module_new)("_tarnvex_cpp", nullptr, reinterpret_cast<void*>(module_exec),
+        module_definition = NB_CALL(module_new)("_tarnvex_cpp", module_doc, reinterpret_cast<void*>(module_exec),
                                                 NB_ABI_MINOR_TAG);
     return module_definition;
 }

@@ -68,8 +68,7 @@ TYPED_TEST(FtlmEvaluation, TwoLevelThermodynamicsOnAGridAcrossZero) {
         EXPECT_NEAR(result.partition_functions[k], exact.z, tolerance * exact.z) << at;
         EXPECT_NEAR(result.internal_energies[k], exact.u, tolerance) << at;
         EXPECT_NEAR(result.specific_heats[k], exact.c, tolerance) << at;
-        // The trapezoid rule on a grid of step 0.01 is good to about 1e-6 here.
-        EXPECT_NEAR(result.entropies[k], exact.s, 2e-5) << at;
+        EXPECT_NEAR(result.entropies[k], exact.s, tolerance) << at;
         EXPECT_LE(result.entropies[k], std::log(Real(2)) * (1 + tolerance)) << at;
     }
 }
@@ -135,7 +134,7 @@ TYPED_TEST(FtlmEvaluation, TinyGapAtHugeBetaIsTheTwoLevelSystem) {
             EXPECT_NEAR(result.partition_functions[k], exact.z, 1e-6 * exact.z) << at;
             EXPECT_NEAR(result.internal_energies[k] / gap, exact.u, 1e-6) << at;
             EXPECT_NEAR(result.specific_heats[k], exact.c, 1e-6) << at;
-            if (b > 0) EXPECT_NEAR(result.entropies[k], exact.s, 1e-6) << at;
+            EXPECT_NEAR(result.entropies[k], exact.s, 1e-6) << at;
         }
     }
 }
@@ -235,12 +234,13 @@ TYPED_TEST(FtlmEvaluation, RitzValuesThePrecisionCannotTellApartAreOneLevel) {
 
 // H s at beta / s weighs every Ritz value alike: scaling the Ritz values by a power of two and
 // beta by its inverse changes no bit, also where copies a few ulps apart count as one level.
-// The grid stays above 1e-4 either way, where the entropy would switch to the integral.
+// The entropy too, on a grid that reaches beta = 0 in either units.
 TYPED_TEST(FtlmEvaluation, ScaledEnergiesAtInverselyScaledBetaChangeNoBit) {
     using Real = TypeParam;
     constexpr Real eps = std::numeric_limits<Real>::epsilon();
     constexpr Real inf = std::numeric_limits<Real>::infinity();
-    const std::vector<Real> grid{200, 1000, Real(1e10), Real(1e15), inf, -200, Real(-1e15), -inf};
+    const std::vector<Real> grid{0,   Real(1e-3),  Real(0.5), 200,  1000, Real(1e10), Real(1e15),
+                                 inf, Real(-1e-3), -200,      Real(-1e15), -inf};
     const std::vector<FTLMSample<Real>> samples = two_samples_apart<Real>(4 * eps);
     const auto plain = ftlm_evaluate_sweep<Real>(samples, grid, 0);
     for (const int exponent : {20, -20}) {
@@ -276,24 +276,27 @@ TYPED_TEST(FtlmEvaluation, AnInfiniteRitzValueLeavesTheOtherLevelsApart) {
     }
 }
 
-// Each side of beta = 0 decides from its own points whether it integrates from 0; one far
-// from 0 takes each point's own S, the entropy of e^{-beta H} / Z on either side.
-TYPED_TEST(FtlmEvaluation, ASideOfTheGridFarFromZeroTakesEachPointsOwnEntropy) {
+// Every point takes its own S, the entropy of e^{-beta H} / Z, on either side of beta = 0 and
+// at it, whatever the other points are: the same bits as the point alone.
+TYPED_TEST(FtlmEvaluation, EveryPointTakesItsOwnEntropyWhateverTheGrid) {
     using Real = TypeParam;
-    const std::vector<std::vector<Real>> grids{{-3, -2, -1}, {-1000}, {-2, Real(-0.5), 1, 3}, {Real(-1e-5), 2, 1}};
+    const Real tolerance = std::is_same_v<Real, float> ? Real(2e-5) : Real(1e-9);
+    const std::vector<std::vector<Real>> grids{{-3, -2, -1}, {-1000}, {-2, Real(-0.5), 1, 3}, {Real(-1e-5), 2, 1},
+                                               {0, Real(1e-3), Real(3.16), 316}, {Real(5e-5)}, {0, 4, Real(1e8)}};
     for (const std::vector<Real>& grid : grids) {
         const auto result = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, grid, 0);
-        for (std::size_t k = 0; k < grid.size(); ++k)
-            if (std::abs(grid[k]) >= Real(0.5))
-                EXPECT_NEAR(result.entropies[k], two_level(grid[k]).s, 2e-5) << "beta " << grid[k];
+        for (std::size_t k = 0; k < grid.size(); ++k) {
+            EXPECT_NEAR(result.entropies[k], two_level(grid[k]).s, tolerance) << "beta " << grid[k];
+            const auto alone = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, {grid[k]}, 0);
+            EXPECT_TRUE(same_bits(result.entropies[k], alone.entropies[0])) << "beta " << grid[k];
+        }
     }
 }
 
 TYPED_TEST(FtlmEvaluation, InfinitePointsChangeNoBitAtFiniteBeta) {
     using Real = TypeParam;
     constexpr Real inf = std::numeric_limits<Real>::infinity();
-    // The first grid lies above 1e-4, where an infinity among the points must not switch
-    // the entropy to the integral; the second integrates from beta = 0 on both sides.
+    // The second grid reaches beta = 0 from both sides.
     for (const std::vector<Real>& finite : {std::vector<Real>{Real(0.5), 1, 2}, std::vector<Real>{1, 0, -1}}) {
         const std::vector<Real> with_infinities{-inf, finite[0], inf, finite[1], -inf, finite[2], inf};
         const auto a = ftlm_evaluate_sweep<Real>({two_level_record<Real>()}, finite, 0);

@@ -179,6 +179,16 @@ def test_an_argument_the_example_cannot_take_ends_it_with_one_line(script, argum
     assert completed.stderr == f"{script}: {reason}\n"
 
 
+@pytest.mark.parametrize("script", ["ground_state.py", "lowest_states.py", "dynamics.py", "finite_temperature.py"])
+def test_a_ring_too_large_for_the_memory_ends_the_example_with_one_line(script):
+    completed = run(EXAMPLES / script, 40)
+    assert completed.returncode == 1
+    assert completed.stdout == ""
+    (line,) = completed.stderr.splitlines()
+    assert line.startswith(f"{script}: ") and "Traceback" not in line
+    assert "more than can be allocated" in line or "failed to allocate memory" in line
+
+
 def test_the_code_of_the_guide_runs_block_after_block():
     blocks = re.findall(r"```python\n(.*?)```", GUIDE.read_text(), re.S)
     assert blocks

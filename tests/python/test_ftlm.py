@@ -78,9 +78,10 @@ def test_thermodynamics_and_observable_within_their_errors(dense, suffix, grid):
         expectation, error = thermal.observable(o_matrix, beta, r)
         assert abs(result.observable_expectations[0][k] - expectation) <= 5 * error, beta
         assert error / 2 <= result.observable_errors[0][k] <= 2 * error, beta
-        if min(grid) > 1e-4:
-            s = beta * result.internal_energies[k] + math.log(result.partition_functions[k])
-            assert result.entropies[k] == pytest.approx(s, rel=1e-4), beta
+        s = beta * result.internal_energies[k] + math.log(result.partition_functions[k])
+        assert result.entropies[k] == pytest.approx(s, rel=1e-4), beta
+        entropy, entropy_error = thermal.entropy(beta, r)
+        assert abs(result.entropies[k] - entropy) <= 5 * entropy_error + 1e-5, beta
 
 
 def test_hamiltonian_as_its_own_observable_gives_the_internal_energy():

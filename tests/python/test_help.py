@@ -1,5 +1,6 @@
 """What help() shows: every public name of the module says what it is and what it returns."""
 import pydoc
+import re
 
 import pytest
 
@@ -99,6 +100,8 @@ def key_docstrings(s):
         f"ftlm_sample_Serial{s}": [f"FTLMSamples{s}", f"ftlm_evaluate_sweep_Serial{s}"],
         f"ftlm_evaluate_sweep_Serial{s}": [f"FTLMSweepResult{s}"],
         f"ftlm_dynamics_Serial{s}": [f"FTLMDynamicsResult{s}"],
+        f"FTLMSweepResult{s}.entropies": ["ln Z + beta U", "whatever the rest of the grid"],
+        f"FTLMResult{s}.entropy": [f"FTLMSweepResult{s}.entropies"],
         f"MatrixFreeHamiltonianSerial{s}": ["adjoint", "conj(<s_v|H|s_u>)", "first factor"],
         f"MatrixFreeHamiltonianSerial{s}.apply": ["M x", complex_dtype],
         f"MatrixFreeHamiltonianSerial{s}.diagonal": [complex_dtype],
@@ -114,3 +117,18 @@ def test_key_docstrings_say_what_they_return(suffix):
         (doc,) = docstrings(NAMES[name])
         for phrase in phrases:
             assert phrase in doc, (name, phrase)
+
+
+def test_the_module_says_what_it_is():
+    doc = tv.__doc__ or ""
+    for phrase in ["Exact diagonalisation", "MatrixFreeHamiltonianSerial_FP64", "_FP32", "lanczos_ground_state"]:
+        assert phrase in doc, phrase
+    assert "_tarnvex_cpp - " + doc.splitlines()[0] in pydoc.render_doc(tv, renderer=pydoc.plaintext)
+
+
+def test_functions_speak_of_beta_only_where_they_take_it():
+    beta = re.compile(r"\bbeta\b")
+    talkative = [name for name, function in FUNCTIONS.items()
+                 for signature, doc, _ in function.__nb_signature__
+                 if "beta" not in signature.split("->")[0] and beta.search(doc or "")]
+    assert talkative == []

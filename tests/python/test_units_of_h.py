@@ -28,7 +28,7 @@ CV_TOL = {"_FP64": 1e-13, "_FP32": 1e-6}
 STABLE_COEFFICIENTS = 12
 COMPLEX = {"_FP64": np.complex128, "_FP32": np.complex64}
 TIMES = [0.0, 0.5, 1.0, 3.0]
-# beta = 0 keeps the entropy on the same rule (integration from beta = 0) at every scale.
+# beta = 0 and a grid that reaches below any fixed threshold once divided by s.
 BETAS = [0.0, 0.5, 1.0, 4.0]
 OMEGA, ETA = 1.0, 0.5
 
