@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "ftlm/beta_arguments.hpp"
 #include "ftlm/boltzmann.hpp"
@@ -108,6 +110,34 @@ SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, La
     return sample;
 }
 
+// A value of the unit-scale run times 2^exponent, refused where that leaves the range of the
+// precision although the unit value was finite; one below the smallest number rounds
+// towards 0, as any product does.
+template <class Real>
+Real in_caller_units(Real x, int exponent, const std::string& refusal) {
+    const Real scaled = std::ldexp(x, exponent);
+    if (std::isinf(scaled) && std::isfinite(x)) throw std::invalid_argument(refusal);
+    return scaled;
+}
+
+std::string beyond_range(const std::string& what, int a_exponent, int b_exponent) {
+    return "ftlm_dynamics: " + what + " exceeds the range of the precision; A and B are of scale 2^" +
+           std::to_string(-a_exponent) + " and 2^" + std::to_string(-b_exponent) +
+           " (their norm bounds rounded down to a power of two)";
+}
+
+// A and B ran at unit scale, so C(t) and its error come out 2^(eA + eB) times the caller's.
+template <class Real>
+void scale_to_units_of_a_and_b(FTLMDynamicsResult<Real>& result, int a_exponent, int b_exponent) {
+    const int exponent = -(a_exponent + b_exponent);
+    if (exponent == 0) return;
+    const std::string correlation = beyond_range("the correlation", a_exponent, b_exponent);
+    for (Complex<Real>& c : result.correlations)
+        c = {in_caller_units(c.real(), exponent, correlation), in_caller_units(c.imag(), exponent, correlation)};
+    const std::string error = beyond_range("the error of the correlation", a_exponent, b_exponent);
+    for (Real& e : result.correlation_errors) e = in_caller_units(e, exponent, error);
+}
+
 }  // namespace
 
 template <class Real>
@@ -122,16 +152,19 @@ FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real be
     const std::uint64_t max_steps = lanczos_step_limit(n_steps, n);
     // Everything runs at unit scale, where the breakdown tests are relative to H: the
     // energies are 2^e times those of H, beta and the times 2^-e times the caller's, which
-    // leaves every product beta E and E t as it was.
+    // leaves every product beta E and E t as it was. A and B run at their own unit scales,
+    // so that the zero test on B phi is relative to B and the sums stay in range whatever
+    // the units of the observables.
     const int exponent = h.unit_exponent();
     const SerialHamiltonian<Real> unit = h.at_unit_scale();
     const Real unit_beta = std::ldexp(beta, -exponent);
     const std::vector<Real> unit_times = times_power_of_two(time_grid, -exponent);
+    const SerialHamiltonian<Real> unit_a = a.at_unit_scale(), unit_b = b.at_unit_scale();
     StartVectors<Real> starts(seed);
     const ReferenceEnergies<Real> references = reference_energies(unit, starts, n_random, max_steps);
     if (!std::isfinite(references.lowest)) return {};
 
-    const CorrelationProblem<Real> problem{unit, a, b, unit_times, unit_beta, references.for_beta(unit_beta),
+    const CorrelationProblem<Real> problem{unit, unit_a, unit_b, unit_times, unit_beta, references.for_beta(unit_beta),
                                            max_steps};
     const std::size_t times = time_grid.size();
     std::vector<Real> partial_z;
@@ -160,6 +193,7 @@ FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real be
         result.correlations[tau] = sums[tau] / z;
         result.correlation_errors[tau] = ratio_error(numerators[tau], partial_z, result.correlations[tau], mean_z);
     }
+    scale_to_units_of_a_and_b(result, a.unit_exponent(), b.unit_exponent());
     return result;
 }
 

@@ -21,6 +21,8 @@ struct FTLMDynamicsResult {
 // beta must not be NaN and A and B must have H's dimension (std::invalid_argument
 // otherwise, before any work). N = 0, a count that
 // is not positive, an empty time grid or no finite Ritz value give the empty result.
+// A and B may be in any units; a correlation or error that the scales of A and B take
+// beyond the range of the precision is std::invalid_argument, after the samples.
 template <class Real>
 FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real beta, const SerialHamiltonian<Real>& a,
                                        const SerialHamiltonian<Real>& b, const std::vector<Real>& time_grid,

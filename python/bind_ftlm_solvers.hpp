@@ -124,7 +124,10 @@ void bind_ftlm_dynamics_function(nb::module_& m, const std::string& space, const
            "over time_grid (hbar = 1, times in the inverse units of the couplings) by the finite-temperature "
            "Lanczos method: returns an FTLMDynamicsResult" + suffix +
            " with C(t_k) and its standard errors. A and B must have the dimension of H and are applied as their "
-           "stored matrices." + ftlm_sampling_text + " ValueError for a NaN beta.")
+           "stored matrices, in any units: C and its errors scale as the product of their scales, and a sample "
+           "counts as B phi = 0 only when B phi is small against B itself." +
+           ftlm_sampling_text +
+           " ValueError for a NaN beta, and when C or its error exceeds the range of the precision.")
               .c_str());
 }
 
