@@ -14,6 +14,7 @@
 #include "python/bind_dynamics_results.hpp"
 #include "python/bind_hamiltonian.hpp"
 #include "python/docstrings.hpp"
+#include "python/tolerance_warning.hpp"
 #include "python/unconverged_warning.hpp"
 #include "solvers/continued_fraction.hpp"
 #include "solvers/correction_vector.hpp"
@@ -36,6 +37,7 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
     m.def(
         name.c_str(),
         [name](const SerialHamiltonian<Real>& h, std::int32_t n_eig, std::int32_t max_subspace, Real tol) {
+            warn_if_tol_cannot_resolve(name, h, tol);
             auto result = davidson_lowest(h, n_eig, max_subspace, tol);
             warn_if_unconverged(name, result, tol);
             return result;
@@ -46,8 +48,8 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
          " with the min(D, n_eig) lowest eigenvalues, ascending, in the units of the couplings, and their "
          "eigenvectors. The search space is restarted from the current Ritz vectors when it would hold more than "
          "max(max_subspace, 2 n_eig) vectors; tol is the tolerance of the test on every residual norm "
-         "|Hx - theta x|. Equal calls return the same bits. Issues a RuntimeWarning when the run ends with a "
-         "residual above tol.")
+         "|Hx - theta x|. " + unresolvable_tol_doc() +
+         " Equal calls return the same bits. Issues a RuntimeWarning when the run ends with a residual above tol.")
             .c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "python/array_conversion.hpp"
 #include "python/bind_hamiltonian.hpp"
 #include "python/docstrings.hpp"
+#include "python/tolerance_warning.hpp"
 #include "python/unconverged_warning.hpp"
 #include "solvers/lanczos_engine.hpp"
 
@@ -27,9 +28,9 @@ std::string ground_state_doc(const std::string& memory) {
     return "The ground state of H by Lanczos: returns (energy, vector), the lowest eigenvalue as a float in the "
            "units of the couplings and its normalised eigenvector as " + complex_vector_text<Real>() + ". " +
            memory + ". maxiter is the most Lanczos steps (never more than D); the run stops once two consecutive "
-           "energies of the tridiagonal matrix agree to tol. The start vector is random but drawn from a fixed "
-           "seed, so a call repeats exactly. An empty H gives (0.0, empty array). Issues a RuntimeWarning when "
-           "maxiter ends the run first; ValueError for a negative maxiter.";
+           "energies of the tridiagonal matrix agree to tol. " + unresolvable_tol_doc() + " The start vector is "
+           "random but drawn from a fixed seed, so a call repeats exactly. An empty H gives (0.0, empty array). "
+           "Issues a RuntimeWarning when maxiter ends the run first; ValueError for a negative maxiter.";
 }
 
 // Python reaches the ground state only: random start from the default seed, a
@@ -43,6 +44,7 @@ void def_ground_state_solver(nb::module_& m, const std::string& name, const std:
             LanczosPolicy<Real> policy;
             policy.max_iter = maxiter;
             policy.tol = tol;
+            warn_if_tol_cannot_resolve(name, H, tol);
             auto result = solve(H, policy);
             warn_if_unconverged(name, result, tol, H.dimension());
             return GroundState<Real>(static_cast<double>(result.energy), to_numpy_complex(result.eigenvector));

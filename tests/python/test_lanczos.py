@@ -266,7 +266,8 @@ def test_small_and_empty_spaces(suffix):
         assert energy == 0.0 and np.array_equal(psi, np.zeros(ring8.dimension(), dtype=dtype))
 
 
-@pytest.mark.filterwarnings("ignore:.*(not converged|too small).*:RuntimeWarning")  # stops short by design
+# f(h, True, 1) stops short, with a tol of 1 that cannot resolve the ring, by design
+@pytest.mark.filterwarnings("ignore:.*(not converged|too small|cannot resolve).*:RuntimeWarning")
 def test_arguments(suffix):
     other = "_FP32" if suffix == "_FP64" else "_FP64"
     h = spin_ring(8, 0.5, suffix)

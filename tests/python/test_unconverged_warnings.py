@@ -47,12 +47,12 @@ def call_recording(function, *args, **kwargs):
 def test_converged_ordinary_calls_stay_silent(suffix):
     h = ring(10, suffix)
     psi0 = np.eye(h.dimension(), dtype=PRECISIONS[suffix][0])[7]
-    tol = 1e-12 if suffix == "_FP64" else 1e-5
+    tol = 1e-8 if suffix == "_FP64" else 1e-4
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         solver("lanczos_ground_state", suffix)(h)
         solver("lanczos_two_pass", suffix)(h)
-        solver("davidson_lowest", suffix)(h, n_eig=3, tol=tol * 1e4)
+        solver("davidson_lowest", suffix)(h, n_eig=3, tol=tol)
         solver("time_evolve", suffix)(h, psi0, [0.0, 0.5, 1.0], n_steps=60)
         empty = hamiltonian(tv.SpinHalfBasis(2, make_sector(tv.Sector, use_sz=True, sz2=10)),
                             cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(2), suffix)

@@ -1,0 +1,39 @@
+#pragma once
+
+// tol is absolute, in the units of H. Written for couplings of order one and passed with
+// couplings in much smaller units, it is met at once and the answer, reported as
+// converged, means nothing; Python is told before the run, through the same warnings as
+// an unconverged run.
+#include <cmath>
+#include <string>
+
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
+#include "python/docstrings.hpp"
+#include "python/unconverged_warning.hpp"
+
+namespace tarnvex::python {
+
+// The tol, as a fraction of the scale of H, from which it no longer resolves H.
+constexpr double unresolving_fraction_of_scale = 1e-3;
+
+inline std::string unresolvable_tol_doc() { return unresolvable_tol_doc(three_digits(unresolving_fraction_of_scale)); }
+
+// The scale of H is 2^-e, the power of two at or below its norm bound; tol is compared with
+// it at unit scale, where the solvers take it, so H s with tol s (s a power of two) gets
+// the same verdict. A NaN tol, never met, is left to the convergence warnings.
+template <class Real>
+bool tol_resolves(const SerialHamiltonian<Real>& H, Real tol) {
+    return !(std::ldexp(static_cast<double>(tol), H.unit_exponent()) >= unresolving_fraction_of_scale);
+}
+
+template <class Real>
+void warn_if_tol_cannot_resolve(const std::string& function, const SerialHamiltonian<Real>& H, Real tol) {
+    if (H.dimension() == 0 || tol_resolves(H, tol)) return;
+    warn_unconverged(function, "tol = " + three_digits(tol) + " is not below " +
+                                   three_digits(unresolving_fraction_of_scale) + " times the scale of H, " +
+                                   three_digits(std::ldexp(1.0, -H.unit_exponent())) +
+                                   " (the power of two at or below its norm bound), so the answer cannot "
+                                   "resolve H; pass tol in the units of H");
+}
+
+}  // namespace tarnvex::python

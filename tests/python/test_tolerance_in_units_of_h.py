@@ -1,0 +1,132 @@
+"""tol is absolute, in the units of H. One of at least 1e-3 times the scale of H, the power of two at or
+below the largest absolute row sum of its stored matrix, cannot resolve H: Lanczos and Davidson warn
+before the run and return the bits they return with the warning filtered. The 8-site Heisenberg ring
+times s is the fixture; its scale and its ground-state energy come from a dense matrix built here."""
+import math
+import warnings
+
+import numpy as np
+import pytest
+
+import _tarnvex_cpp as tv
+import dense_models as dm
+from conftest import make_sector
+from model_builders import cls, hamiltonian
+
+L = 8
+SOLVERS = ["lanczos_ground_state", "lanczos_two_pass", "davidson_lowest"]
+DEFAULT_TOL = {"lanczos_ground_state": 1e-12, "lanczos_two_pass": 1e-12, "davidson_lowest": 1e-8}
+# Tolerances for the unit ring that each precision meets; times s they are in the units of H.
+UNIT_TOL = {"_FP64": {"lanczos": 1e-12, "davidson": 1e-8}, "_FP32": {"lanczos": 1e-5, "davidson": 1e-4}}
+ACCURACY = {"_FP64": 1e-9, "_FP32": 1e-5}
+TINY = {"_FP64": 1e-200, "_FP32": 1e-30}
+PRECISION = {"_FP64": np.float64, "_FP32": np.float32}
+
+
+def ring(suffix, s):
+    basis = tv.SpinHalfBasis(L, make_sector(tv.Sector, use_sz=True, sz2=0))
+    return hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(L, s), suffix)
+
+
+def dense_ring(s):
+    states = [code for code in range(2**L) if bin(code).count("1") == L // 2]
+    return dm.stored_matrix(dm.heisenberg_ring_terms(L, s), dm.spin_half_ops(L), 2**L, states)
+
+
+def scale_of(matrix):
+    return 2.0 ** math.floor(math.log2((np.abs(matrix.real) + np.abs(matrix.imag)).sum(axis=1).max()))
+
+
+EXACT = np.linalg.eigvalsh(dense_ring(1.0))[0]
+
+
+def unit_tol(name, suffix):
+    return UNIT_TOL[suffix]["davidson" if name == "davidson_lowest" else "lanczos"]
+
+
+def same_bits(first, second):
+    if isinstance(first, tuple):
+        return first[0] == second[0] and np.array_equal(first[1], second[1])
+    return first.eigenvalues == second.eigenvalues and first.eigenvectors == second.eigenvectors
+
+
+def lowest(result):
+    return result[0] if isinstance(result, tuple) else result.eigenvalues[0]
+
+
+def run(name, suffix, h, **kwargs):
+    """The lowest energy and the tol warnings of one call, whose bits are checked against the same call
+    with every warning filtered."""
+    function = getattr(tv, f"{name}_Serial{suffix}")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = function(h, **kwargs)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        assert same_bits(result, function(h, **kwargs))
+    return lowest(result), [str(w.message) for w in caught if "cannot resolve" in str(w.message)]
+
+
+def message(name, suffix, tol, scale):
+    return (f"{name}_Serial{suffix}: tol = {tol:.3g} is not below 0.001 times the scale of H, {scale:.3g} (the "
+            "power of two at or below its norm bound), so the answer cannot resolve H; pass tol in the units of H")
+
+
+@pytest.mark.parametrize("name", SOLVERS)
+@pytest.mark.parametrize("s,default_warns", [
+    (1.0, []),
+    (1e-3, []),
+    (40.0, []),
+    (1e-7, ["davidson_lowest"]),  # 1e-8 against a scale of 4.8e-7
+    (1e-16, SOLVERS),
+    ("tiny", SOLVERS),
+])
+def test_default_tol_warns_where_it_cannot_resolve_h(suffix, name, s, default_warns):
+    s = TINY[suffix] if s == "tiny" else s
+    h = ring(suffix, s)
+    energy, messages = run(name, suffix, h)
+    if name in default_warns:
+        tol = float(PRECISION[suffix](DEFAULT_TOL[name]))
+        assert messages == [message(name, suffix, tol, scale_of(dense_ring(s)))]
+        if s < 1e-10:  # what the warning is about: an energy far off, reported as converged
+            assert abs(energy / s - EXACT) > 1.0
+    else:
+        assert messages == []
+        assert energy / s == pytest.approx(EXACT, rel=1e-6)
+    energy, messages = run(name, suffix, h, tol=unit_tol(name, suffix) * s)
+    assert messages == []
+    assert energy / s == pytest.approx(EXACT, rel=ACCURACY[suffix])
+
+
+@pytest.mark.parametrize("name", SOLVERS)
+@pytest.mark.parametrize("exponent", [-60, 0, 40])
+def test_the_threshold_scales_with_h(suffix, name, exponent):
+    # At 2^k times the ring the scale is 4 * 2^k: the threshold 1e-3 of it warns and the next
+    # number of the precision below it does not, at every k alike.
+    real = PRECISION[suffix]
+    s = 2.0**exponent
+    scale = scale_of(dense_ring(s))
+    threshold = real(1e-3 * scale)
+    if threshold < 1e-3 * scale:
+        threshold = np.nextafter(threshold, real(np.inf))
+    h = ring(suffix, s)
+    _, messages = run(name, suffix, h, tol=float(threshold))
+    assert messages == [message(name, suffix, float(threshold), scale)]
+    _, messages = run(name, suffix, h, tol=float(np.nextafter(threshold, real(0))))
+    assert messages == []
+
+
+@pytest.mark.parametrize("name", SOLVERS)
+def test_tols_beyond_the_numbers(suffix, name):
+    h = ring(suffix, 1.0)
+    energy, messages = run(name, suffix, h, tol=math.inf)
+    assert messages == [message(name, suffix, math.inf, 4.0)]
+    assert abs(energy - EXACT) > 0.5  # met at the first test
+    for never_met in [math.nan, -1.0, -math.inf]:  # left to the convergence warnings
+        assert run(name, suffix, h, tol=never_met)[1] == []
+    empty = hamiltonian(tv.SpinHalfBasis(2, make_sector(tv.Sector, use_sz=True, sz2=10)),
+                        cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(2), suffix)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        getattr(tv, f"{name}_Serial{suffix}")(empty, tol=1.0)
+
