@@ -70,12 +70,18 @@ TYPED_TEST(NormBoundScaleTest, RowSumsBeyondTheRangeAreTakenAtUnitScale) {
     EXPECT_EQ(rows.exponent(), -(top + 1));
 }
 
-TYPED_TEST(NormBoundScaleTest, SubnormalEntriesAreScaledAsFarAsANormalFactorGoes) {
+TYPED_TEST(NormBoundScaleTest, SubnormalEntriesAreBroughtToUnitScale) {
     using Real = TypeParam;
     using Z = Kokkos::complex<Real>;
+    using limits = std::numeric_limits<Real>;
+    // The smallest subnormal is 2^(min_exponent - digits); 3 of it lies in [2, 4) times that.
+    const int smallest = limits::min_exponent - limits::digits;
     Rows<Real> rows;
-    rows.row({Z(std::numeric_limits<Real>::denorm_min(), 0)});
-    EXPECT_EQ(rows.exponent(), std::numeric_limits<Real>::max_exponent - 1);
+    rows.row({Z(limits::denorm_min(), 0)});
+    EXPECT_EQ(rows.exponent(), -smallest);
+    Rows<Real> three;
+    three.row({Z(limits::denorm_min(), limits::denorm_min()), Z(limits::denorm_min(), 0)});
+    EXPECT_EQ(three.exponent(), -smallest - 1);
 }
 
 }  // namespace
