@@ -20,11 +20,18 @@ Real boltzmann_factor(Real y) {
 }
 
 // The level that the thermal exponents are taken relative to: a Ritz value within
-// `resolution` of `energy` counts as that level, so its exponent is 0 at every beta.
+// `resolution` of `energy` counts as that level, so its exponent is 0 at every beta. Both are
+// at the scale of the Ritz values, which are 2^exponent times the energies of the caller's H:
+// the caller's beta is taken at 2^-exponent times its value there, which leaves every beta E.
 template <class Real>
 struct ReferenceLevel {
     Real energy;
     Real resolution;
+    int exponent = 0;
+
+    Real beta_of(Real beta) const { return exponent == 0 ? beta : std::ldexp(beta, -exponent); }
+    // An energy at the scale of the Ritz values in the units of the caller's H.
+    Real unscaled(Real energy) const { return exponent == 0 ? energy : std::ldexp(energy, -exponent); }
 };
 
 // The converged copies of an extreme level that the plain recursion of m steps leaves in
@@ -41,6 +48,7 @@ constexpr Real resolution_per_step = 8 * std::numeric_limits<Real>::epsilon();
 // overflow. The shift cancels from every ratio and is restored in ln Z.
 template <class Real>
 struct ReferenceEnergies {
+    int exponent = 0;  // the Ritz values are 2^exponent times the energies of the caller's H
     Real lowest = std::numeric_limits<Real>::infinity();
     Real highest = -std::numeric_limits<Real>::infinity();
     std::size_t steps = 0;  // the most Ritz values of a sample
@@ -60,7 +68,7 @@ struct ReferenceEnergies {
         return std::isfinite(scale) ? static_cast<Real>(steps) * (resolution_per_step<Real> * scale) : Real(0);
     }
 
-    ReferenceLevel<Real> for_beta(Real beta) const { return {beta < 0 ? highest : lowest, resolution()}; }
+    ReferenceLevel<Real> for_beta(Real beta) const { return {beta < 0 ? highest : lowest, resolution(), exponent}; }
 };
 
 // Sums over the weighted levels, x_i being the thermal exponent -beta (E_i - reference).
@@ -89,13 +97,15 @@ Real thermal_exponent(Real energy, const ReferenceLevel<Real>& reference, Real b
     return std::abs(distance) <= reference.resolution ? Real(0) : scaled_by_beta(distance, -beta);
 }
 
+// The energy moment is at the scale of the Ritz values.
 template <class Real>
 ThermalMoments<Real> thermal_moments(const std::vector<Real>& ritz_values, const std::vector<Real>& first_components,
                                      const ReferenceLevel<Real>& reference, Real beta) {
     ThermalMoments<Real> moments;
+    const Real level_beta = reference.beta_of(beta);
     for (std::size_t i = 0; i < ritz_values.size(); ++i) {
         const Real energy = ritz_values[i];
-        const Real x = thermal_exponent(energy, reference, beta);
+        const Real x = thermal_exponent(energy, reference, level_beta);
         // Below the cut-off a level weighs nothing; its x may be -inf (infinite beta).
         if (x < boltzmann_cut_off<Real>) continue;
         const Real p = first_components[i] * first_components[i] * std::exp(x);
@@ -113,8 +123,9 @@ template <class Real>
 std::vector<Real> half_weights(const std::vector<Real>& ritz_values, const std::vector<Real>& first_components,
                                const ReferenceLevel<Real>& reference, Real beta) {
     std::vector<Real> weights(ritz_values.size());
+    const Real level_beta = reference.beta_of(beta);
     for (std::size_t i = 0; i < ritz_values.size(); ++i)
-        weights[i] = boltzmann_factor(thermal_exponent(ritz_values[i], reference, beta) * Real(0.5)) *
+        weights[i] = boltzmann_factor(thermal_exponent(ritz_values[i], reference, level_beta) * Real(0.5)) *
                      first_components[i];
     return weights;
 }

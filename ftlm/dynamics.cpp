@@ -10,7 +10,6 @@
 #include "ftlm/gaussian_random_vector.hpp"
 #include "hamiltonian/interruption.hpp"
 #include "hamiltonian/operator_dimensions.hpp"
-#include "hamiltonian/power_of_two_scaling.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
 #include "ftlm/ratio_error.hpp"
@@ -27,7 +26,7 @@ struct CorrelationProblem {
     const SerialHamiltonian<Real>& h;
     const SerialHamiltonian<Real>& a;
     const SerialHamiltonian<Real>& b;
-    const std::vector<Real>& times;
+    const std::vector<UnitTime<Real>>& times;
     Real beta;
     ReferenceLevel<Real> reference;
     std::uint64_t max_steps;
@@ -158,7 +157,8 @@ FTLMDynamicsResult<Real> ftlm_dynamics(const SerialHamiltonian<Real>& h, Real be
     const int exponent = h.unit_exponent();
     const SerialHamiltonian<Real> unit = h.at_unit_scale();
     const Real unit_beta = std::ldexp(beta, -exponent);
-    const std::vector<Real> unit_times = times_power_of_two(time_grid, -exponent);
+    std::vector<UnitTime<Real>> unit_times;
+    for (Real t : time_grid) unit_times.emplace_back(t, exponent);
     const SerialHamiltonian<Real> unit_a = a.at_unit_scale(), unit_b = b.at_unit_scale();
     StartVectors<Real> starts(seed);
     const ReferenceEnergies<Real> references = reference_energies(unit, starts, n_random, max_steps);

@@ -19,6 +19,13 @@ std::uint64_t dimension_of(const std::vector<FTLMSample<Real>>& samples) {
 }
 
 template <class Real>
+int energy_exponent_of(const std::vector<FTLMSample<Real>>& samples) {
+    for (const FTLMSample<Real>& sample : samples)
+        if (!sample.ritz_values.empty()) return sample.energy_exponent;
+    return 0;
+}
+
+template <class Real>
 std::size_t observable_count(const std::vector<FTLMSample<Real>>& samples) {
     std::size_t count = 0;
     for (const FTLMSample<Real>& sample : samples) count = std::max(count, sample.observable_matrices.size());
@@ -33,6 +40,7 @@ FTLMSweepResult<Real> ftlm_evaluate_sweep(const std::vector<FTLMSample<Real>>& s
     require_beta_grid_of_numbers(beta_grid);
     if (samples.empty() || beta_grid.empty()) return {};
     ReferenceEnergies<Real> references;
+    references.exponent = energy_exponent_of(samples);
     for (const FTLMSample<Real>& sample : samples) references.include(sample.ritz_values);
     if (!std::isfinite(references.lowest)) return {};
     const std::size_t observables = observable_count(samples);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <vector>
 
 #include "ftlm/sample_records.hpp"
@@ -19,19 +18,11 @@ bool observes_the_hamiltonian(const SerialHamiltonian<Real>& h, const std::vecto
     return false;
 }
 
-// The projection of h, made from its products, as the observable o that shares its matrix
-// but may be applied at another scale.
-template <class Real>
-std::vector<Complex<Real>> in_units_of(const SerialHamiltonian<Real>& o, const SerialHamiltonian<Real>& h,
-                                       std::vector<Complex<Real>> elements) {
-    const int exponent = o.scale_exponent() - h.scale_exponent();
-    if (exponent != 0)
-        for (auto& z : elements) z = {std::ldexp(z.real(), exponent), std::ldexp(z.imag(), exponent)};
-    return elements;
-}
-
 // Every observable in one sample's Krylov basis, in the observables' order; `energy` holds
-// the Hamiltonian's own projection when observes_the_hamiltonian.
+// the Hamiltonian's own projection when observes_the_hamiltonian. Each matrix is kept at a
+// scale near unit norm, where the sums over samples and their squares cannot leave the
+// range for an observable of any units: the Hamiltonian's at that of h, every other at its
+// own unit scale.
 template <class Real>
 std::vector<ObservableMatrix<Real>> observable_matrices(const SerialHamiltonian<Real>& h,
                                                         const std::vector<SerialHamiltonian<Real>>& observables,
@@ -39,10 +30,13 @@ std::vector<ObservableMatrix<Real>> observable_matrices(const SerialHamiltonian<
                                                         HermitianProjection<Real>* energy) {
     std::vector<ObservableMatrix<Real>> matrices;
     for (const SerialHamiltonian<Real>& o : observables) {
-        if (energy && o.shares_matrix_with(h))
-            matrices.push_back({"", in_units_of(o, h, energy->matrix()), true});
-        else
-            matrices.push_back({"", projected_matrix(o, basis.vectors(), basis.vectors()), true});
+        if (energy && o.shares_matrix_with(h)) {
+            matrices.push_back({"", energy->matrix(), true, h.scale_exponent() - o.scale_exponent()});
+        } else {
+            const SerialHamiltonian<Real> unit = o.at_unit_scale();
+            matrices.push_back({"", projected_matrix(unit, basis.vectors(), basis.vectors()), true,
+                                unit.scale_exponent() - o.scale_exponent()});
+        }
     }
     return matrices;
 }

@@ -21,6 +21,7 @@ namespace {
 // its basis.
 template <class Real>
 struct FTLMStreamSample {
+    int energy_exponent = 0;
     std::vector<Real> ritz_values;
     std::vector<Real> first_components;
     std::vector<std::vector<Real>> ritz_vectors;
@@ -57,8 +58,8 @@ std::vector<ObservableMatrix<Real>> rebuilt_observable_matrices(
 }  // namespace
 
 // The recursions run on H at unit scale, where their breakdown test is relative to H; the
-// first pass keeps the Ritz values in the units of H, and the second rebuilds each basis at
-// unit scale from the coefficients of the first.
+// first pass keeps the Ritz values at that scale, and the second rebuilds each basis there
+// from the coefficients of the first.
 template <class Real>
 FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& hamiltonian,
                                           const std::vector<Real>& beta_grid,
@@ -73,6 +74,7 @@ FTLMSweepResult<Real> ftlm_sweep_streamed(const SerialHamiltonian<Real>& hamilto
     const std::vector<FTLMStreamSample<Real>> records =
         first_pass(h, starts, n_random, lanczos_step_limit(n_steps, n));
     ReferenceEnergies<Real> references;
+    references.exponent = h.unit_exponent();
     for (const FTLMStreamSample<Real>& record : records) references.include(record.ritz_values);
     if (!std::isfinite(references.lowest)) return {};
 

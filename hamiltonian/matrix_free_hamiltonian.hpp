@@ -47,17 +47,11 @@ public:
         if (x.extent(0) < dimension_ || y.extent(0) < dimension_)
             throw std::invalid_argument("MatrixFreeHamiltonian::apply: vector shorter than the dimension");
         check_for_interruption();
-        const Index offsets = row_offsets_;
-        const Index cols = col_indices_;
-        const Vector vals = values_;
-        const Real scale = this->scale();
-        Kokkos::parallel_for(
-            "tarnvex::H_apply", Kokkos::RangePolicy<ExecutionSpace, Kokkos::IndexType<std::uint64_t>>(0, dimension_),
-            KOKKOS_LAMBDA(const std::uint64_t row) {
-                Value sum(0, 0);
-                for (std::uint64_t k = offsets(row); k < offsets(row + 1); ++k) sum += vals(k) * x(cols(k));
-                y(row) = sum * scale;
-            });
+        const ProductScale<Real> scale = product_scale();
+        if (scale.entry == 1)
+            apply_rows<false>(x, y, scale);
+        else
+            apply_rows<true>(x, y, scale);
     }
 
     // y = M x for host arrays of D elements, wrapped in unmanaged views: neither is copied.
@@ -85,10 +79,10 @@ public:
         return unit;
     }
     int unit_exponent() const { return unit_exponent_; }
-    // apply multiplies M x by scale() = 2^scale_exponent(): 1, or 2^unit_exponent() for a
-    // copy at unit scale.
+    // apply multiplies M x by 2^scale_exponent(): 1, or 2^unit_exponent() for a copy at unit
+    // scale; product_scale() holds that power as the two factors apply uses.
     int scale_exponent() const { return scale_exponent_; }
-    Real scale() const { return std::ldexp(Real(1), scale_exponent_); }
+    ProductScale<Real> product_scale() const { return tarnvex::product_scale(scale_exponent_, row_sum_bound_); }
 
     // Whether other is this very matrix, as a copy (which shares the views) is.
     bool shares_matrix_with(const MatrixFreeHamiltonian& other) const {
@@ -100,6 +94,26 @@ public:
     const Device& device() const { return device_; }
 
 private:
+    template <bool ScaledEntries>
+    void apply_rows(const Vector& x, const Vector& y, ProductScale<Real> scale) const {
+        const Index offsets = row_offsets_;
+        const Index cols = col_indices_;
+        const Vector vals = values_;
+        const Real entry_scale = scale.entry, sum_scale = scale.sum;
+        Kokkos::parallel_for(
+            "tarnvex::H_apply", Kokkos::RangePolicy<ExecutionSpace, Kokkos::IndexType<std::uint64_t>>(0, dimension_),
+            KOKKOS_LAMBDA(const std::uint64_t row) {
+                Value sum(0, 0);
+                for (std::uint64_t k = offsets(row); k < offsets(row + 1); ++k) {
+                    if constexpr (ScaledEntries)
+                        sum += (vals(k) * entry_scale) * x(cols(k));
+                    else
+                        sum += vals(k) * x(cols(k));
+                }
+                y(row) = sum * sum_scale;
+            });
+    }
+
     // Every row may reach one column per term. The entry views are allocated for that
     // worst case without being filled, so only the pages the matrix uses become resident,
     // the matrix is written once, in place, and an impossible request fails before any
@@ -116,8 +130,8 @@ private:
         const auto entries = std::make_pair(std::uint64_t{0}, summary.entries);
         col_indices_ = Kokkos::subview(col_indices_, entries);
         values_ = Kokkos::subview(values_, entries);
-        unit_exponent_ =
-            norm_bound_unit_exponent(summary.row_sum_bound, row_offsets_.data(), values_.data(), dimension_);
+        row_sum_bound_ = summary.row_sum_bound;
+        unit_exponent_ = norm_bound_unit_exponent(row_sum_bound_, row_offsets_.data(), values_.data(), dimension_);
     }
 
     static std::uint64_t entry_capacity(std::uint64_t dimension, std::uint64_t terms) {
@@ -133,6 +147,7 @@ private:
     Index col_indices_;
     Vector values_;
     Vector diagonal_;
+    Real row_sum_bound_ = 0;
     int unit_exponent_ = 0;
     int scale_exponent_ = 0;
     std::shared_ptr<Basis> basis_;

@@ -43,25 +43,43 @@ Real scaled_row_sum_bound(const std::uint64_t* offsets, const Kokkos::complex<Re
 // The exponent e for which 2^e times the norm bound lies in [1, 2), from the bound the
 // assembly took of the unscaled entries; 0 for a zero matrix and for one with NaN
 // entries. A bound that overflows although the entries are finite is taken again with the
-// entries first brought to unit scale.
+// entries first brought to unit scale. The exponent may exceed that of the largest power of
+// two, for a matrix of subnormal entries.
 template <class Real>
-int unbounded_unit_exponent(Real row_sum_bound, const std::uint64_t* offsets, const Kokkos::complex<Real>* values,
-                            std::uint64_t rows) {
+int norm_bound_unit_exponent(Real row_sum_bound, const std::uint64_t* offsets, const Kokkos::complex<Real>* values,
+                             std::uint64_t rows) {
     if (!std::isinf(row_sum_bound)) return unit_scale_exponent(row_sum_bound);
     const int entries = unit_scale_exponent(largest_component(values, offsets[rows]));
     if (entries == 0) return 0;
     return entries + unit_scale_exponent(scaled_row_sum_bound(offsets, values, rows, entries));
 }
 
-// The same exponent, kept where 2^e is a number of the precision (subnormal ones included,
-// which are exact powers of two too): a matrix of subnormal entries is brought as near to
-// unit scale as a finite factor can bring it.
+// Whether the products of the entries with the components of a unit vector may leave the
+// normal range before any scale reaches them: entries so small that the products are
+// subnormal and lose digits, or rows whose sums overflow. A NaN bound is neither.
 template <class Real>
-int norm_bound_unit_exponent(Real row_sum_bound, const std::uint64_t* offsets, const Kokkos::complex<Real>* values,
-                             std::uint64_t rows) {
+bool products_leave_range(Real row_sum_bound) {
     using limits = std::numeric_limits<Real>;
-    return std::clamp(unbounded_unit_exponent(row_sum_bound, offsets, values, rows),
-                      limits::min_exponent - limits::digits, limits::max_exponent - 1);
+    return (row_sum_bound > 0 && row_sum_bound < limits::min() / limits::epsilon()) || std::isinf(row_sum_bound);
+}
+
+// A power of two applied to the products M x as two factors of the precision: `entry`
+// multiplies each entry before its product with the vector, `sum` each row sum.
+template <class Real>
+struct ProductScale {
+    Real entry = 1;
+    Real sum = 1;
+};
+
+// 2^exponent for a matrix with the given norm bound. Where the products stay in range it is
+// all on the sums, which keeps their bits; elsewhere the entries take as much of it as a
+// normal power of two holds, and the sums the rest, which may exceed any one such power.
+template <class Real>
+ProductScale<Real> product_scale(int exponent, Real row_sum_bound) {
+    using limits = std::numeric_limits<Real>;
+    if (!products_leave_range(row_sum_bound)) return {Real(1), std::ldexp(Real(1), exponent)};
+    const int on_entries = std::clamp(exponent, limits::min_exponent - 1, limits::max_exponent - 1);
+    return {std::ldexp(Real(1), on_entries), std::ldexp(Real(1), exponent - on_entries)};
 }
 
 }  // namespace tarnvex

@@ -99,7 +99,7 @@ void bind_time_evolve(nb::module_& m, const std::string& space, const std::strin
          " with the amplitudes <psi0|psi(t_k)> and the expectations <psi(t_k)|O|psi(t_k)> of each observable. "
          "psi0 is " + complex_vector_text<Real>() +
          ", normalised first; an all-zero psi0 or an empty grid gives empty lists. Issues a RuntimeWarning when "
-         "the Krylov space is too small for some time of the grid (raise n_steps).")
+         "the Krylov space is too small for some time of the grid (raise n_steps)." + phase_refusal_text)
             .c_str());
 }
 

@@ -14,6 +14,7 @@
 #include "ftlm/streamed_sweep.hpp"
 #include "python/bind_hamiltonian.hpp"
 #include "python/bindings.hpp"
+#include "python/docstrings.hpp"
 
 namespace tarnvex::python {
 
@@ -33,6 +34,10 @@ const std::string ftlm_sampling_text =
 constexpr const char* thermodynamics_text =
     "the partition function Z, free energy F, internal energy U, specific heat C and entropy S";
 
+// What every thermodynamic function refuses besides a NaN beta.
+constexpr const char* beyond_range_text =
+    " and for a U, F, expectation or error beyond the range of the precision (a Z beyond it is inf)";
+
 template <class Real>
 void bind_ftlm_function(nb::module_& m, const std::string& space, const std::string& suffix) {
     using namespace nb::literals;
@@ -44,7 +49,7 @@ void bind_ftlm_function(nb::module_& m, const std::string& space, const std::str
         "H"_a, "beta"_a, "n_random"_a = 50, "n_steps"_a = 100,
         ("The finite-temperature Lanczos thermodynamics of H at one inverse temperature, seed 42 and no "
          "observables: returns an FTLMResult" + suffix + " with " + thermodynamics_text + " and the dimension." +
-         ftlm_sampling_text + " ValueError for a NaN beta.")
+         ftlm_sampling_text + " ValueError for a NaN beta" + beyond_range_text + ".")
             .c_str());
 }
 
@@ -54,8 +59,10 @@ inline std::string ftlm_sweep_text(const std::string& suffix) {
            ", and the expectation of each observable with its standard error.";
 }
 
-constexpr const char* ftlm_grid_refusal_text =
-    " ValueError for a NaN in beta_grid; an empty grid, n_random <= 0 or n_steps <= 0 give an empty result.";
+inline std::string ftlm_grid_refusal_text() {
+    return std::string(" ValueError for a NaN in beta_grid") + beyond_range_text +
+           "; an empty grid, n_random <= 0 or n_steps <= 0 give an empty result.";
+}
 
 template <class Real>
 void bind_ftlm_sweep_function(nb::module_& m, const std::string& space, const std::string& suffix) {
@@ -70,7 +77,7 @@ void bind_ftlm_sweep_function(nb::module_& m, const std::string& space, const st
         "seed"_a = 42,
         ("The finite-temperature Lanczos thermodynamics of H over a grid of inverse temperatures, computed as "
          "ftlm_sweep_streamed_" + space + suffix + " does: " + ftlm_sweep_text(suffix) + ftlm_sampling_text +
-         ftlm_grid_refusal_text)
+         ftlm_grid_refusal_text())
             .c_str());
 }
 
@@ -100,7 +107,7 @@ void bind_ftlm_evaluate_sweep_function(nb::module_& m, const std::string& space,
         "samples"_a, "beta_grid"_a,
         ("The thermodynamics of stored samples over a grid of inverse temperatures (in the inverse units of the "
          "couplings): " + ftlm_sweep_text(suffix) + " The same numbers as ftlm_sweep_" + space + suffix +
-         " with the same arguments. ValueError for a NaN in beta_grid.")
+         " with the same arguments. ValueError for a NaN in beta_grid" + beyond_range_text + ".")
             .c_str());
 }
 
@@ -111,7 +118,7 @@ void bind_ftlm_sweep_streamed_function(nb::module_& m, const std::string& space,
           "observables"_a = Observables<Real>(), "n_random"_a = 50, "n_steps"_a = 100, "seed"_a = 42,
           ("The finite-temperature Lanczos thermodynamics of H over a grid of inverse temperatures, holding the "
            "Krylov vectors of one sample at a time so that its memory does not grow with n_random: " +
-           ftlm_sweep_text(suffix) + ftlm_sampling_text + ftlm_grid_refusal_text)
+           ftlm_sweep_text(suffix) + ftlm_sampling_text + ftlm_grid_refusal_text())
               .c_str());
 }
 
@@ -127,7 +134,8 @@ void bind_ftlm_dynamics_function(nb::module_& m, const std::string& space, const
            "stored matrices, in any units: C and its errors scale as the product of their scales, and a sample "
            "counts as B phi = 0 only when B phi is small against B itself." +
            ftlm_sampling_text +
-           " ValueError for a NaN beta, and when C or its error exceeds the range of the precision.")
+           " ValueError for a NaN beta, and when C or its error exceeds the range of the precision." +
+           phase_refusal_text)
               .c_str());
 }
 

@@ -40,4 +40,9 @@ inline std::string unresolvable_tol_doc(const std::string& fraction_of_scale) {
 
 constexpr const char* time_grid_doc = "The times given, in the inverse units of the couplings (list of floats).";
 
+// What the functions of a time grid refuse.
+constexpr const char* phase_refusal_text =
+    " ValueError for a time at which a phase E t is not a finite number (an infinite time, or one so long "
+    "that E t exceeds the range of the precision).";
+
 }  // namespace tarnvex::python

@@ -210,9 +210,11 @@ void precondition(const SerialHamiltonian<Real>& H, Real theta, const ComplexVec
                   const ComplexVector<Real>& t) {
     const ComplexVector<Real> diagonal = H.diagonal_view();
     const Real floor = floor_value<Real>;
-    const Real scale = H.scale();  // the stored diagonal is that of H, not of H at unit scale
+    // The stored diagonal is that of H, not of H at unit scale.
+    const ProductScale<Real> scale = H.product_scale();
     Kokkos::parallel_for("davidson_precond", kernel_range(H.dimension()), [=](std::uint64_t i) {
-        Real dr = diagonal(i).real() * scale - theta, di = diagonal(i).imag() * scale;
+        Real dr = diagonal(i).real() * scale.entry * scale.sum - theta;
+        Real di = diagonal(i).imag() * scale.entry * scale.sum;
         // The modulus is at least the larger part: only small denominators need it.
         const bool small = !(std::abs(dr) > floor) && !(std::abs(di) > floor);
         if (small && floor > std::hypot(dr, di)) {

@@ -8,6 +8,7 @@
 
 #include "model/precision.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
+#include "solvers/unit_time.hpp"
 
 namespace tarnvex {
 
@@ -22,13 +23,13 @@ std::vector<Real> first_components(const TridiagonalEigenResult<Real>& eigen) {
 
 // Krylov coordinates c_l(t) = sum_i e^{-i E_i t} weights_i U_i[l] of e^{-iHt} applied to the
 // vector whose overlaps with the Ritz states are `weights`; the phases use the unshifted
-// Ritz values.
+// Ritz values, those of H at unit scale.
 template <class Real>
 std::vector<Complex<Real>> evolved_coordinates(const TridiagonalEigenResult<Real>& pairs,
-                                               const std::vector<Real>& weights, Real t) {
+                                               const std::vector<Real>& weights, const UnitTime<Real>& t) {
     std::vector<Complex<Real>> coordinates(weights.size(), Complex<Real>(0, 0));
     for (std::size_t i = 0; i < weights.size(); ++i) {
-        const Real theta = (-pairs.eigenvalues[i]) * t;
+        const Real theta = t.phase(-pairs.eigenvalues[i]);
         const Real co = std::cos(theta) * weights[i], si = std::sin(theta) * weights[i];
         for (std::size_t l = 0; l < coordinates.size(); ++l)
             coordinates[l] += Complex<Real>(co * pairs.eigenvectors[i][l], si * pairs.eigenvectors[i][l]);

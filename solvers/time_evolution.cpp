@@ -76,11 +76,12 @@ struct EvolvedState {
 // The survival amplitude, which is c_0, is summed on its own from U_m[0]^2. A space without
 // a step knows psi(t) at t = 0 only, where it is psi0.
 template <class Real>
-EvolvedState<Real> evolved(const TridiagonalEigenResult<Real>& eigen, const std::vector<Real>& first, Real t) {
-    if (first.empty() && t == 0) return {{Complex<Real>(1, 0)}, Complex<Real>(1, 0)};
+EvolvedState<Real> evolved(const TridiagonalEigenResult<Real>& eigen, const std::vector<Real>& first,
+                           const UnitTime<Real>& t) {
+    if (first.empty() && t.is_zero()) return {{Complex<Real>(1, 0)}, Complex<Real>(1, 0)};
     Real survival_re = 0, survival_im = 0;
     for (std::size_t m = 0; m < first.size(); ++m) {
-        const Real theta = (-eigen.eigenvalues[m]) * t;
+        const Real theta = t.phase(-eigen.eigenvalues[m]);
         survival_re += (first[m] * first[m]) * std::cos(theta);
         survival_im += (first[m] * first[m]) * std::sin(theta);
     }
@@ -90,8 +91,9 @@ EvolvedState<Real> evolved(const TridiagonalEigenResult<Real>& eigen, const std:
 // The part of psi(t) that leaks out of the space, residual_beta |c_{K-1}(t)| to first
 // order; at t = 0 the state is psi0 itself, and an empty space misses all of it.
 template <class Real>
-double krylov_error_estimate(const KrylovSpace<Real>& space, const EvolvedState<Real>& state, Real t) {
-    if (t == 0 && !state.coefficients.empty()) return 0;
+double krylov_error_estimate(const KrylovSpace<Real>& space, const EvolvedState<Real>& state,
+                             const UnitTime<Real>& t) {
+    if (t.is_zero() && !state.coefficients.empty()) return 0;
     if (state.coefficients.empty()) return 1;
     return static_cast<double>(space.residual_beta) * std::abs(state.coefficients.back());
 }
@@ -132,7 +134,7 @@ RealTimeResult<Real> time_evolve(const MatrixFreeHamiltonian<Real, Kokkos::Seria
     InterruptionPacer pacer;
     for (std::size_t tau = 0; tau < time_grid.size(); ++tau) {
         pacer.advance(work_per_time);
-        const Real t = std::ldexp(time_grid[tau], -exponent);
+        const UnitTime<Real> t(time_grid[tau], exponent);
         const auto state = evolved(eigen, first, t);
         const double error = krylov_error_estimate(space, state, t);
         const bool worse = std::isnan(error) || error > result.largest_error_estimate;

@@ -70,12 +70,47 @@ TYPED_TEST(NormBoundScaleTest, RowSumsBeyondTheRangeAreTakenAtUnitScale) {
     EXPECT_EQ(rows.exponent(), -(top + 1));
 }
 
-TYPED_TEST(NormBoundScaleTest, SubnormalEntriesAreScaledAsFarAsANormalFactorGoes) {
+TYPED_TEST(NormBoundScaleTest, SubnormalEntriesAreBroughtToUnitScale) {
     using Real = TypeParam;
     using Z = Kokkos::complex<Real>;
+    using limits = std::numeric_limits<Real>;
+    // The smallest subnormal is 2^(min_exponent - digits); 3 of it lies in [2, 4) times that.
+    const int smallest = limits::min_exponent - limits::digits;
     Rows<Real> rows;
-    rows.row({Z(std::numeric_limits<Real>::denorm_min(), 0)});
-    EXPECT_EQ(rows.exponent(), std::numeric_limits<Real>::max_exponent - 1);
+    rows.row({Z(limits::denorm_min(), 0)});
+    EXPECT_EQ(rows.exponent(), -smallest);
+    Rows<Real> three;
+    three.row({Z(limits::denorm_min(), limits::denorm_min()), Z(limits::denorm_min(), 0)});
+    EXPECT_EQ(three.exponent(), -smallest - 1);
+}
+
+// The two factors multiply to 2^exponent; where the products stay in range the entries take
+// none of it, elsewhere as much as a normal power of two holds.
+TYPED_TEST(NormBoundScaleTest, TheProductScaleIsSplitOnlyWhereTheProductsLeaveTheRange) {
+    using Real = TypeParam;
+    using limits = std::numeric_limits<Real>;
+    const auto exponent_of = [](Real x) { return std::ilogb(x); };
+    struct Case {
+        Real bound;
+        int exponent;
+        int on_entries;
+    };
+    const int top = limits::max_exponent - 1, bottom = limits::min_exponent - 1;
+    const int deepest = limits::digits - limits::min_exponent;  // that of the smallest subnormal
+    const Real subnormal = limits::denorm_min() * 3;
+    const Real inf = limits::infinity();
+    for (const Case c : {Case{Real(3), -1, 0}, Case{Real(1e-20), 66, 0}, Case{limits::max(), -top, 0},
+                         Case{limits::min() / limits::epsilon(), -bottom - limits::digits + 1, 0},
+                         Case{subnormal, deepest - 1, top}, Case{Real(0.5) * limits::min(), -bottom + 1, -bottom + 1},
+                         Case{inf, -top - 3, bottom}}) {
+        EXPECT_EQ(products_leave_range(c.bound), c.on_entries != 0) << c.bound;
+        const ProductScale<Real> scale = product_scale(c.exponent, c.bound);
+        EXPECT_EQ(exponent_of(scale.entry), c.on_entries) << c.bound;
+        EXPECT_EQ(exponent_of(scale.entry) + exponent_of(scale.sum), c.exponent) << c.bound;
+        EXPECT_EQ(scale.sum, std::ldexp(Real(1), c.exponent - c.on_entries)) << c.bound;
+    }
+    EXPECT_FALSE(products_leave_range(Real(0)));
+    EXPECT_FALSE(products_leave_range(limits::quiet_NaN()));
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// An answer beyond the range of the precision is refused with a message that says which,
+// rather than handed back as an infinity that would pass for a value.
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace tarnvex {
+
+template <class Real>
+std::string number_text(Real x) {
+    std::ostringstream text;
+    text << x;
+    return text.str();
+}
+
+// x itself, unless it is infinite; `describe()` names the value for the message.
+template <class Real, class Describe>
+Real within_range(Real x, const Describe& describe) {
+    if (std::isinf(x)) throw std::invalid_argument(describe() + " is beyond the range of the precision");
+    return x;
+}
+
+}  // namespace tarnvex
