@@ -49,7 +49,8 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
          "eigenvectors. The search space is restarted from the current Ritz vectors when it would hold more than "
          "max(max_subspace, 2 n_eig) vectors; tol is the tolerance of the test on every residual norm "
          "|Hx - theta x|. " + unresolvable_tol_doc() +
-         " Equal calls return the same bits. Issues a RuntimeWarning when the run ends with a residual above tol.")
+         " Equal calls return the same bits. Issues a RuntimeWarning when the run ends with a residual above tol; "
+         "ValueError for an eigenvalue beyond the range of the precision.")
             .c_str());
 }
 
@@ -75,7 +76,7 @@ void bind_continued_fraction_coeffs(nb::module_& m, const std::string& space, co
          " in the units of the couplings (betas one element shorter than alphas; at most min(D, n_iter) steps) "
          "and |phi0| as a float (inf where it exceeds the range of the precision). The coefficients depend on "
          "the direction of phi0 alone; an all-zero phi0 gives empty arrays and 0. evaluate_spectral_function" +
-         suffix + " turns them into A(omega).")
+         suffix + " turns them into A(omega). ValueError for a coefficient beyond the range of the precision.")
             .c_str());
 }
 

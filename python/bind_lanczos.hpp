@@ -30,7 +30,8 @@ std::string ground_state_doc(const std::string& memory) {
            memory + ". maxiter is the most Lanczos steps (never more than D); the run stops once two consecutive "
            "energies of the tridiagonal matrix agree to tol. " + unresolvable_tol_doc() + " The start vector is "
            "random but drawn from a fixed seed, so a call repeats exactly. An empty H gives (0.0, empty array). "
-           "Issues a RuntimeWarning when maxiter ends the run first; ValueError for a negative maxiter.";
+           "Issues a RuntimeWarning when maxiter ends the run first; ValueError for a negative maxiter and for an "
+           "energy beyond the range of the precision.";
 }
 
 // Python reaches the ground state only: random start from the default seed, a

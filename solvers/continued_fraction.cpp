@@ -2,11 +2,13 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "hamiltonian/power_of_two_scaling.hpp"
 #include "solvers/host_norm.hpp"
 #include "solvers/lanczos_engine.hpp"
+#include "solvers/range_check.hpp"
 #include "solvers/zero_norm.hpp"
 
 namespace tarnvex {
@@ -35,6 +37,8 @@ ContinuedFractionResult<Real> continued_fraction_coeffs(const MatrixFreeHamilton
     if (norm < zero_norm<Real>) rescale_to_unit(policy.initial_vector.data(), policy.initial_vector.size());
     policy.want_vector = false;
     auto run = lanczos_coefficients(H, policy);
+    require_within_range(run.alphas, [](std::size_t k) { return "the coefficient alphas[" + std::to_string(k) + "]"; });
+    require_within_range(run.betas, [](std::size_t k) { return "the coefficient betas[" + std::to_string(k) + "]"; });
     return {std::move(run.alphas), std::move(run.betas), norm};
 }
 

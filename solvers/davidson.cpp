@@ -11,6 +11,7 @@
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/davidson_start_block.hpp"
 #include "solvers/hermitian_jacobi_eigen.hpp"
+#include "solvers/range_check.hpp"
 
 namespace tarnvex {
 
@@ -320,6 +321,7 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
     DavidsonResult<Real> result =
         davidson_at_unit_scale(H.at_unit_scale(), n_eig, max_subspace, std::ldexp(tol, exponent));
     result.eigenvalues = times_power_of_two(std::move(result.eigenvalues), -exponent);
+    require_within_range(result.eigenvalues, [](std::size_t k) { return "eigenvalues[" + std::to_string(k) + "]"; });
     result.largest_residual = std::ldexp(result.largest_residual, -exponent);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/lanczos_start_vector.hpp"
+#include "solvers/range_check.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 #include "solvers/zero_norm.hpp"
 
@@ -199,16 +200,23 @@ LanczosResult<Real> coefficients_only(const SerialHamiltonian<Real>& H, const La
     return first_pass<Real>(H, policy, nullptr);
 }
 
+// The energy at unit scale always fits; in the units of H it may not.
+template <class Real>
+LanczosResult<Real> with_energy_in_range(LanczosResult<Real> result) {
+    within_range(result.energy, [] { return std::string("the ground-state energy"); });
+    return result;
+}
+
 }  // namespace
 
 template <class Real>
 LanczosResult<Real> lanczos_ground_state(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
-    return run_at_unit_scale(H, policy, ground_state_from_stored_basis<Real>);
+    return with_energy_in_range(run_at_unit_scale(H, policy, ground_state_from_stored_basis<Real>));
 }
 
 template <class Real>
 LanczosResult<Real> lanczos_two_pass(const SerialHamiltonian<Real>& H, const LanczosPolicy<Real>& policy) {
-    return run_at_unit_scale(H, policy, ground_state_from_replay<Real>);
+    return with_energy_in_range(run_at_unit_scale(H, policy, ground_state_from_replay<Real>));
 }
 
 template <class Real>

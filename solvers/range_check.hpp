@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tarnvex {
 
@@ -21,6 +22,13 @@ template <class Real, class Describe>
 Real within_range(Real x, const Describe& describe) {
     if (std::isinf(x)) throw std::invalid_argument(describe() + " is beyond the range of the precision");
     return x;
+}
+
+// Every value within the range, else the refusal of the first that is not, named by
+// `describe(k)` from its position.
+template <class Real, class Describe>
+void require_within_range(const std::vector<Real>& values, const Describe& describe) {
+    for (std::size_t k = 0; k < values.size(); ++k) within_range(values[k], [&describe, k] { return describe(k); });
 }
 
 }  // namespace tarnvex

@@ -379,3 +379,31 @@ def test_a_phase_beyond_the_range_is_refused(suffix, t):
         solver("time_evolve", suffix)(h, neel, [0.0, t], [], 10)
     with pytest.raises(ValueError, match=message.replace("+", r"\+")):
         solver("ftlm_dynamics", suffix)(h, 1.0, sz0, sz0, [0.0, t], 4)
+
+
+# Energies beyond the range: the ring's ground-state energy -3.65 J and its coefficients, at a J
+# where they no longer fit, and at one where they still do.
+ENERGIES_AT_THE_END = {"_FP64": (4e307, 8.98e307), "_FP32": (9e37, 1e38)}
+
+
+def energy_calls(suffix, s):
+    h = ring(suffix, s)
+    _, x = solver("lanczos_ground_state", suffix)(ring(suffix, 1.0), 200, TOL[suffix])  # alphas[0] is E0
+    return {"lanczos_ground_state": lambda: solver("lanczos_ground_state", suffix)(h, 200, TOL[suffix] * s)[0],
+            "lanczos_two_pass": lambda: solver("lanczos_two_pass", suffix)(h, 200, TOL[suffix] * s)[0],
+            "davidson_lowest": lambda: solver("davidson_lowest", suffix)(h, 2, 12, DAVIDSON_TOL[suffix] * s).eigenvalues,
+            "continued_fraction_coeffs": lambda: solver("continued_fraction_coeffs", suffix)(h, x, 1)[0]}
+
+
+REFUSED_ENERGIES = {"lanczos_ground_state": "the ground-state energy", "lanczos_two_pass": "the ground-state energy",
+                    "davidson_lowest": r"eigenvalues\[0\]", "continued_fraction_coeffs": r"the coefficient alphas\[0\]"}
+
+
+def test_energies_at_the_end_of_the_range_are_right_or_refused(suffix):
+    fits, beyond = ENERGIES_AT_THE_END[suffix]
+    unit = {name: np.asarray(call()) for name, call in energy_calls(suffix, 1.0).items()}
+    for name, call in energy_calls(suffix, fits).items():
+        np.testing.assert_allclose(np.asarray(call()) / fits, unit[name], rtol=RELATIVE[suffix], err_msg=name)
+    for name, call in energy_calls(suffix, beyond).items():
+        with pytest.raises(ValueError, match=f"^{REFUSED_ENERGIES[name]} is beyond the range of the precision$"):
+            call()
