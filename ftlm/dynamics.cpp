@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 #include "ftlm/beta_arguments.hpp"
@@ -15,6 +14,7 @@
 #include "ftlm/ratio_error.hpp"
 #include "ftlm/sample_records.hpp"
 #include "solvers/evolved_coordinates.hpp"
+#include "solvers/range_check.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 
 namespace tarnvex {
@@ -109,32 +109,20 @@ SampleCorrelation<Real> sample_correlation(const CorrelationProblem<Real>& p, La
     return sample;
 }
 
-// A value of the unit-scale run times 2^exponent, refused where that leaves the range of the
-// precision although the unit value was finite; one below the smallest number rounds
-// towards 0, as any product does.
-template <class Real>
-Real in_caller_units(Real x, int exponent, const std::string& refusal) {
-    const Real scaled = std::ldexp(x, exponent);
-    if (std::isinf(scaled) && std::isfinite(x)) throw std::invalid_argument(refusal);
-    return scaled;
-}
-
-std::string beyond_range(const std::string& what, int a_exponent, int b_exponent) {
-    return "ftlm_dynamics: " + what + " exceeds the range of the precision; A and B are of scale 2^" +
-           std::to_string(-a_exponent) + " and 2^" + std::to_string(-b_exponent) +
-           " (their norm bounds rounded down to a power of two)";
-}
-
-// A and B ran at unit scale, so C(t) and its error come out 2^(eA + eB) times the caller's.
+// A and B ran at unit scale, so C(t) and its error come out 2^(eA + eB) times the caller's;
+// a value that this takes beyond the range of the precision is refused by its time.
 template <class Real>
 void scale_to_units_of_a_and_b(FTLMDynamicsResult<Real>& result, int a_exponent, int b_exponent) {
     const int exponent = -(a_exponent + b_exponent);
-    if (exponent == 0) return;
-    const std::string correlation = beyond_range("the correlation", a_exponent, b_exponent);
-    for (Complex<Real>& c : result.correlations)
-        c = {in_caller_units(c.real(), exponent, correlation), in_caller_units(c.imag(), exponent, correlation)};
-    const std::string error = beyond_range("the error of the correlation", a_exponent, b_exponent);
-    for (Real& e : result.correlation_errors) e = in_caller_units(e, exponent, error);
+    for (std::size_t tau = 0; tau < result.time_grid.size(); ++tau) {
+        const Real t = result.time_grid[tau];
+        const auto named = [t](const char* what) { return [what, t] { return what + (" at t = " + number_text(t)); }; };
+        const Complex<Real> c = result.correlations[tau];
+        result.correlations[tau] = {within_range(std::ldexp(c.real(), exponent), named("the correlation")),
+                                    within_range(std::ldexp(c.imag(), exponent), named("the correlation"))};
+        result.correlation_errors[tau] = within_range(std::ldexp(result.correlation_errors[tau], exponent),
+                                                      named("the error of the correlation"));
+    }
 }
 
 }  // namespace

@@ -103,8 +103,14 @@ public:
         const Real log_z = log_shifted_z - scaled_by_beta(reference.energy, level_beta);
         result.partition_functions[k] =
             log_z < log_partition_limit<Real> ? std::exp(log_z) : std::numeric_limits<Real>::infinity();
-        const auto named = [beta](const char* what, std::string of = "") {
-            return [what, of, beta] { return std::string("the ") + what + of + " at beta = " + number_text(beta); };
+        const auto named = [beta](const char* what) {
+            return [what, beta] { return std::string("the ") + what + " at beta = " + number_text(beta); };
+        };
+        const auto of_observable = [beta](const char* what, std::size_t o) {
+            return [what, o, beta] {
+                return std::string("the ") + what + " of observables[" + std::to_string(o) +
+                       "] at beta = " + number_text(beta);
+            };
         };
         result.internal_energies[k] = within_range(reference.unscaled(e_ / z_), named("internal energy"));
         result.free_energies[k] =
@@ -119,12 +125,11 @@ public:
             // Taken at the scale of the observable's matrices, and brought back to its units.
             const int exponent = observable_exponents_[o];
             const Complex<Real> expectation = observable_sums_[o] / z_;
-            const std::string of = " of observables[" + std::to_string(o) + "]";
             const Real error = ratio_error(numerators_[o], partial_z_, expectation, mean_z);
             result.observable_expectations[o][k] = {
-                within_range(std::ldexp(expectation.real(), -exponent), named("expectation", of)),
-                within_range(std::ldexp(expectation.imag(), -exponent), named("expectation", of))};
-            result.observable_errors[o][k] = within_range(std::ldexp(error, -exponent), named("error", of));
+                within_range(std::ldexp(expectation.real(), -exponent), of_observable("expectation", o)),
+                within_range(std::ldexp(expectation.imag(), -exponent), of_observable("expectation", o))};
+            result.observable_errors[o][k] = within_range(std::ldexp(error, -exponent), of_observable("error", o));
         }
     }
 

@@ -28,8 +28,9 @@ constexpr const char* ftlm_samples_text =
     "numbers.";
 
 // ... and, where it takes one, of beta.
-const std::string ftlm_sampling_text =
-    std::string(ftlm_samples_text) + " beta is in the inverse units of the couplings (k_B = 1).";
+inline std::string ftlm_sampling_text() {
+    return std::string(ftlm_samples_text) + " beta is in the inverse units of the couplings (k_B = 1).";
+}
 
 constexpr const char* thermodynamics_text =
     "the partition function Z, free energy F, internal energy U, specific heat C and entropy S";
@@ -49,7 +50,7 @@ void bind_ftlm_function(nb::module_& m, const std::string& space, const std::str
         "H"_a, "beta"_a, "n_random"_a = 50, "n_steps"_a = 100,
         ("The finite-temperature Lanczos thermodynamics of H at one inverse temperature, seed 42 and no "
          "observables: returns an FTLMResult" + suffix + " with " + thermodynamics_text + " and the dimension." +
-         ftlm_sampling_text + " ValueError for a NaN beta" + beyond_range_text + ".")
+         ftlm_sampling_text() + " ValueError for a NaN beta" + beyond_range_text + ".")
             .c_str());
 }
 
@@ -76,7 +77,7 @@ void bind_ftlm_sweep_function(nb::module_& m, const std::string& space, const st
         "H"_a, "beta_grid"_a, "observables"_a = Observables<Real>(), "n_random"_a = 50, "n_steps"_a = 100,
         "seed"_a = 42,
         ("The finite-temperature Lanczos thermodynamics of H over a grid of inverse temperatures, computed as "
-         "ftlm_sweep_streamed_" + space + suffix + " does: " + ftlm_sweep_text(suffix) + ftlm_sampling_text +
+         "ftlm_sweep_streamed_" + space + suffix + " does: " + ftlm_sweep_text(suffix) + ftlm_sampling_text() +
          ftlm_grid_refusal_text())
             .c_str());
 }
@@ -118,7 +119,7 @@ void bind_ftlm_sweep_streamed_function(nb::module_& m, const std::string& space,
           "observables"_a = Observables<Real>(), "n_random"_a = 50, "n_steps"_a = 100, "seed"_a = 42,
           ("The finite-temperature Lanczos thermodynamics of H over a grid of inverse temperatures, holding the "
            "Krylov vectors of one sample at a time so that its memory does not grow with n_random: " +
-           ftlm_sweep_text(suffix) + ftlm_sampling_text + ftlm_grid_refusal_text())
+           ftlm_sweep_text(suffix) + ftlm_sampling_text() + ftlm_grid_refusal_text())
               .c_str());
 }
 
@@ -133,7 +134,7 @@ void bind_ftlm_dynamics_function(nb::module_& m, const std::string& space, const
            " with C(t_k) and its standard errors. A and B must have the dimension of H and are applied as their "
            "stored matrices, in any units: C and its errors scale as the product of their scales, and a sample "
            "counts as B phi = 0 only when B phi is small against B itself." +
-           ftlm_sampling_text +
+           ftlm_sampling_text() +
            " ValueError for a NaN beta, and when C or its error exceeds the range of the precision." +
            phase_refusal_text)
               .c_str());

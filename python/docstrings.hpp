@@ -29,15 +29,6 @@ inline std::string returned_record_doc(const std::string& text) {
     return text + "; it has no constructor. Each list property reads as a new list.";
 }
 
-// What the functions with an absolute tol say of one too large for H, fraction_of_scale
-// being the tol, as a fraction of the scale of H, from which they warn.
-inline std::string unresolvable_tol_doc(const std::string& fraction_of_scale) {
-    return "tol is absolute, in the units of H: a tol of at least " + fraction_of_scale +
-           " times the scale of H (2^-e, the power of two at or below its largest absolute row sum) cannot "
-           "resolve H, and the call issues a RuntimeWarning before the run that names both and says to pass tol "
-           "in the units of H; the result is the same.";
-}
-
 constexpr const char* time_grid_doc = "The times given, in the inverse units of the couplings (list of floats).";
 
 // What the functions of a time grid refuse.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "hamiltonian/matrix_free_hamiltonian.hpp"
-#include "python/docstrings.hpp"
 #include "python/unconverged_warning.hpp"
 
 namespace tarnvex::python {
@@ -16,7 +15,13 @@ namespace tarnvex::python {
 // The tol, as a fraction of the scale of H, from which it no longer resolves H.
 constexpr double unresolving_fraction_of_scale = 1e-3;
 
-inline std::string unresolvable_tol_doc() { return unresolvable_tol_doc(three_digits(unresolving_fraction_of_scale)); }
+// What the functions with an absolute tol say of one too large for H.
+inline std::string unresolvable_tol_doc() {
+    return "tol is absolute, in the units of H: a tol of at least " + three_digits(unresolving_fraction_of_scale) +
+           " times the scale of H (2^-e, the power of two at or below its largest absolute row sum) cannot "
+           "resolve H, and the call issues a RuntimeWarning before the run that names both and says to pass tol "
+           "in the units of H; the result is the same.";
+}
 
 // The scale of H is 2^-e, the power of two at or below its norm bound; tol is compared with
 // it at unit scale, where the solvers take it, so H s with tol s (s a power of two) gets

@@ -101,8 +101,7 @@ def test_correlations_scale_with_a_and_b(unit_results, suffix, case):
 def test_a_correlation_beyond_the_range_is_refused(suffix):
     for s in BEYOND_RANGE[suffix]:
         sz0 = operator(SZ0, suffix, s)
-        with pytest.raises(ValueError, match=r"ftlm_dynamics: the correlation exceeds the range of the precision; "
-                                             r"A and B are of scale 2\^\d+ and 2\^\d+"):
+        with pytest.raises(ValueError, match=r"^the correlation at t = 0 is beyond the range of the precision$"):
             dynamics(suffix, sz0, sz0)
 
 
@@ -115,8 +114,8 @@ def test_an_error_beyond_the_range_is_refused(suffix):
     exponent = math.floor(math.log2(LARGEST[suffix]) - math.log2(error)) + 1
     a = operator(SZ0, suffix, 2.0 ** (exponent // 2))
     b = operator(IDENTITY, suffix, 2.0 ** (exponent - exponent // 2))
-    with pytest.raises(ValueError, match="ftlm_dynamics: the error of the correlation exceeds the range of the "
-                                         "precision"):
+    with pytest.raises(ValueError, match="^the error of the correlation at t = 0 is beyond the range of the "
+                                         "precision$"):
         dynamics(suffix, a, b, [0.0])
 
 
