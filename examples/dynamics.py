@@ -13,7 +13,7 @@ import sys
 import numpy as np
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, refuse, ring_terms, run_within_memory, spin_half_operator, sz_sector
+from ring_model import length_argument, refuse, ring_terms, run_reporting_refusals, spin_half_operator, sz_sector
 
 TIMES = [0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0]
 # Krylov vectors for every time up to 4; doubled once below to show that they suffice. The amplitude
@@ -74,4 +74,4 @@ def main():
 
 
 if __name__ == "__main__":
-    run_within_memory(main)
+    run_reporting_refusals(main)

@@ -9,7 +9,7 @@ import sys
 
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, ring_terms, run_within_memory, spin_half_operator
+from ring_model import length_argument, ring_terms, run_reporting_refusals, spin_half_operator
 
 # The samples are reused at every beta, so a fine grid costs little. Every tenth point is printed.
 BETAS = [0.05 * k for k in range(81)]
@@ -37,4 +37,4 @@ def main():
 
 
 if __name__ == "__main__":
-    run_within_memory(main)
+    run_reporting_refusals(main)

@@ -8,7 +8,7 @@ import time
 
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, lowest_sz_sector, ring_terms, run_within_memory, spin_half_operator
+from ring_model import length_argument, lowest_sz_sector, ring_terms, run_reporting_refusals, spin_half_operator
 
 
 def heisenberg_ring(length):
@@ -28,4 +28,4 @@ def main():
 
 
 if __name__ == "__main__":
-    run_within_memory(main)
+    run_reporting_refusals(main)

@@ -7,7 +7,7 @@ import sys
 
 import _tarnvex_cpp as tv
 
-from ring_model import length_argument, lowest_sz_sector, ring_terms, run_within_memory, spin_half_operator
+from ring_model import length_argument, lowest_sz_sector, ring_terms, run_reporting_refusals, spin_half_operator
 
 N_EIG = 4
 
@@ -27,4 +27,4 @@ def main():
 
 
 if __name__ == "__main__":
-    run_within_memory(main)
+    run_reporting_refusals(main)

@@ -45,12 +45,18 @@ def refuse(argv, reason):
     sys.exit(f"{pathlib.Path(argv[0]).name}: {reason}")
 
 
-def run_within_memory(main):
-    """Runs an example's main; a ring too large for the memory ends it with the first line of the
-    library's message, which says what did not fit, instead of a traceback."""
+# What the library raises when it refuses an input: a ring too large for the memory or for the
+# indexing of its arrays, or too long for its basis.
+LIBRARY_REFUSALS = (MemoryError, ValueError, OverflowError, RuntimeError)
+
+
+def run_reporting_refusals(main):
+    """Runs an example's main; an input the library refuses ends it with the first line of the
+    library's message, which says what could not be done (what did not fit, and its size in bytes),
+    instead of a traceback."""
     try:
         main()
-    except MemoryError as error:
+    except LIBRARY_REFUSALS as error:
         refuse(sys.argv, str(error).splitlines()[0])
 
 

@@ -14,7 +14,7 @@
 #include "ftlm/ratio_error.hpp"
 #include "ftlm/sample_records.hpp"
 #include "solvers/evolved_coordinates.hpp"
-#include "solvers/range_check.hpp"
+#include "hamiltonian/range_check.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 
 namespace tarnvex {

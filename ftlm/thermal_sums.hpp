@@ -15,7 +15,7 @@
 #include "ftlm/sample_records.hpp"
 #include "ftlm/sweep_result.hpp"
 #include "solvers/evolved_coordinates.hpp"
-#include "solvers/range_check.hpp"
+#include "hamiltonian/range_check.hpp"
 
 namespace tarnvex {
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "hamiltonian/csr_target.hpp"
-#include "hamiltonian/norm_bound_scale.hpp"
 #include "hamiltonian/interruption.hpp"
+#include "hamiltonian/norm_bound_scale.hpp"
+#include "hamiltonian/range_check.hpp"
 #include "model/basis.hpp"
 #include "model/operator_sum.hpp"
 
@@ -100,6 +102,8 @@ private:
     }
 
     // Returns the entries stored so far; the row's sum of |Re| + |Im| joins the summary's bound.
+    // Finite couplings may still give an entry that overflows, and a matrix holding one has no
+    // finite product; such a row is refused. Only a row whose sum is not finite is searched.
     std::uint64_t append_merged_row(std::uint64_t u, CsrSummary<Real>& summary, const CsrTarget<Real>& target) {
         sort_row_by_column();
         std::uint64_t stored = summary.entries;
@@ -113,8 +117,19 @@ private:
             if (col == u) target.diagonal[u] = sum;
             row_sum += std::abs(sum.real()) + std::abs(sum.imag());
         }
+        if (!std::isfinite(row_sum)) require_finite_entries(u, summary.entries, stored, target);
         include_row_sum(summary.row_sum_bound, row_sum);
         return stored;
+    }
+
+    static void require_finite_entries(std::uint64_t u, std::uint64_t first, std::uint64_t end,
+                                       const CsrTarget<Real>& target) {
+        for (std::uint64_t k = first; k < end; ++k) {
+            const Value entry = target.values[k];
+            if (!std::isfinite(entry.real()) || !std::isfinite(entry.imag()))
+                refuse_beyond_range("the matrix entry at row " + std::to_string(u) + ", column " +
+                                    std::to_string(target.col_indices[k]));
+        }
     }
 
     const Basis& basis_;

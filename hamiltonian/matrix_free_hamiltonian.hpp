@@ -3,7 +3,6 @@
 #include <Kokkos_Core.hpp>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,7 +14,9 @@
 #include "hamiltonian/device.hpp"
 #include "hamiltonian/interruption.hpp"
 #include "hamiltonian/kokkos_runtime.hpp"
+#include "hamiltonian/matrix_storage.hpp"
 #include "hamiltonian/norm_bound_scale.hpp"
+#include "model/finite_coefficients.hpp"
 #include "model/operators_on_basis.hpp"
 
 namespace tarnvex {
@@ -35,6 +36,7 @@ public:
                           const OpSum<Real>& ops, Device device)
         : device_(device), basis_(std::move(basis)), site_(std::move(site)), ops_(ops) {
         require_operators_on_basis(*basis_, *site_, ops_.terms());
+        require_finite_coefficients(ops_.terms());
         ensure_kokkos_initialized(device_);
         dimension_ = basis_->size();
         assemble();
@@ -119,7 +121,8 @@ private:
     // the matrix is written once, in place, and an impossible request fails before any
     // row is walked; the stored views are then cut to the entries actually made.
     void assemble() {
-        const std::uint64_t capacity = entry_capacity(dimension_, ops_.size());
+        require_storage_within_limits<Real>(dimension_, ops_.size());
+        const std::uint64_t capacity = dimension_ * ops_.size();
         row_offsets_ = Index(std::string("tarnvex::row_offsets"), dimension_ + 1);
         col_indices_ = Index(Kokkos::ViewAllocateWithoutInitializing(std::string("tarnvex::col_indices")), capacity);
         values_ = Vector(Kokkos::ViewAllocateWithoutInitializing(std::string("tarnvex::values")), capacity);
@@ -132,13 +135,6 @@ private:
         values_ = Kokkos::subview(values_, entries);
         row_sum_bound_ = summary.row_sum_bound;
         unit_exponent_ = norm_bound_unit_exponent(row_sum_bound_, row_offsets_.data(), values_.data(), dimension_);
-    }
-
-    static std::uint64_t entry_capacity(std::uint64_t dimension, std::uint64_t terms) {
-        const unsigned __int128 entries = static_cast<unsigned __int128>(dimension) * terms;
-        if (entries > std::numeric_limits<std::ptrdiff_t>::max() / sizeof(Value))
-            throw std::length_error("vector too long");
-        return static_cast<std::uint64_t>(entries);
     }
 
     Device device_;

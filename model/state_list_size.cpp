@@ -5,6 +5,8 @@
 
 #include <sys/sysinfo.h>
 
+#include "model/decimal_text.hpp"
+
 namespace tarnvex {
 
 namespace {
@@ -17,15 +19,6 @@ Bytes memory_and_swap() {
     struct sysinfo info {};
     if (sysinfo(&info) != 0) return ~Bytes{0};  // unknown: let the allocator decide
     return (Bytes{info.totalram} + Bytes{info.totalswap}) * info.mem_unit;
-}
-
-std::string decimal(Bytes value) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
-        value /= 10;
-    } while (value != 0);
-    return digits;
 }
 
 class BasisTooLarge : public std::bad_alloc {
@@ -52,8 +45,9 @@ std::vector<StateCode> reserved_state_codes(std::uint64_t count) {
 }
 
 void throw_basis_too_large(const char* kind, const StateListTooLarge& failure) {
-    const std::string message = std::string(kind) + ": the " + decimal(failure.count()) + " states of this basis need " +
-                                decimal(bytes_of(failure.count())) + " bytes, more than can be allocated";
+    const std::string message = std::string(kind) + ": the " + decimal_text(failure.count()) +
+                                " states of this basis need " + decimal_text(bytes_of(failure.count())) +
+                                " bytes, more than can be allocated";
     if (failure.beyond_list_limit()) throw std::length_error(message);
     throw BasisTooLarge(message);
 }

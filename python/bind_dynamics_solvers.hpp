@@ -3,6 +3,7 @@
 // Python face of Davidson, the continued fraction, the real-time evolution and the
 // correction vector: a state argument is checked against H and copied once into the
 // solver's own vector.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -23,11 +24,18 @@
 
 namespace tarnvex::python {
 
+// A NaN or an infinity in a start state spreads to every number the solver makes, and the
+// answer would blame another argument or none; the state is refused by its name instead.
 template <class Real>
 HostVector<Real> state_argument(const ComplexArrayArgument<Real>& state, const SerialHamiltonian<Real>& H,
-                                const char* mismatch) {
-    if (state.size() != H.dimension()) throw std::invalid_argument(mismatch);
-    return state.copy();
+                                const std::string& name) {
+    if (state.size() != H.dimension())
+        throw std::invalid_argument(name + " vector size does not match Hamiltonian dimension");
+    HostVector<Real> copy = state.copy();
+    for (std::size_t k = 0; k < copy.size(); ++k)
+        if (!std::isfinite(copy[k].real()) || !std::isfinite(copy[k].imag()))
+            throw std::invalid_argument(name + "[" + std::to_string(k) + "] is not a finite number");
+    return copy;
 }
 
 template <class Real>
@@ -64,7 +72,7 @@ void bind_continued_fraction_coeffs(nb::module_& m, const std::string& space, co
     m.def(
         ("continued_fraction_coeffs_" + space + suffix).c_str(),
         [](const SerialHamiltonian<Real>& h, const ComplexArrayArgument<Real>& phi0, std::int32_t n_iter) {
-            const auto state = state_argument(phi0, h, "phi0 vector size does not match Hamiltonian dimension");
+            const auto state = state_argument(phi0, h, "phi0");
             auto result = continued_fraction_coeffs(h, state, n_iter);
             return ContinuedFraction<Real>(to_numpy_real(result.alphas), to_numpy_real(result.betas),
                                            result.norm_phi0);
@@ -76,7 +84,8 @@ void bind_continued_fraction_coeffs(nb::module_& m, const std::string& space, co
          " in the units of the couplings (betas one element shorter than alphas; at most min(D, n_iter) steps) "
          "and |phi0| as a float (inf where it exceeds the range of the precision). The coefficients depend on "
          "the direction of phi0 alone; an all-zero phi0 gives empty arrays and 0. evaluate_spectral_function" +
-         suffix + " turns them into A(omega). ValueError for a coefficient beyond the range of the precision.")
+         suffix + " turns them into A(omega). ValueError for a coefficient beyond the range of the precision, and "
+         "for " + state_refusal_clause("phi0") + ".")
             .c_str());
 }
 
@@ -89,7 +98,7 @@ void bind_time_evolve(nb::module_& m, const std::string& space, const std::strin
         name.c_str(),
         [name](const H& h, const ComplexArrayArgument<Real>& psi0, const std::vector<Real>& time_grid,
                const std::vector<H>& observables, std::int32_t n_steps) {
-            const auto state = state_argument(psi0, h, "psi0 vector size does not match Hamiltonian dimension");
+            const auto state = state_argument(psi0, h, "psi0");
             auto result = time_evolve(h, state, time_grid, observables, n_steps);
             warn_if_unconverged(name, result);
             return result;
@@ -100,7 +109,8 @@ void bind_time_evolve(nb::module_& m, const std::string& space, const std::strin
          " with the amplitudes <psi0|psi(t_k)> and the expectations <psi(t_k)|O|psi(t_k)> of each observable. "
          "psi0 is " + complex_vector_text<Real>() +
          ", normalised first; an all-zero psi0 or an empty grid gives empty lists. Issues a RuntimeWarning when "
-         "the Krylov space is too small for some time of the grid (raise n_steps)." + phase_refusal_text)
+         "the Krylov space is too small for some time of the grid (raise n_steps). ValueError for " +
+         phase_refusal_clause + ", and for " + state_refusal_clause("psi0") + ".")
             .c_str());
 }
 
@@ -115,7 +125,7 @@ void bind_correction_vector_spectral(nb::module_& m, const std::string& space, c
         ("correction_vector_spectral_" + space + suffix).c_str(),
         [](const SerialHamiltonian<Real>& h, const ComplexArrayArgument<Real>& op_psi0, Real E0, Real omega, Real eta,
            std::int32_t max_iter, Real tol) {
-            const auto state = state_argument(op_psi0, h, "op_psi0 vector size does not match Hamiltonian dimension");
+            const auto state = state_argument(op_psi0, h, "op_psi0");
             auto result = correction_vector_spectral(h, state, E0, omega, eta, max_iter, tol);
             return CorrectionVector<Real>(to_numpy_complex(result.correction_vector), result.spectral_function,
                                           result.iterations, result.converged);
@@ -128,7 +138,8 @@ void bind_correction_vector_spectral(nb::module_& m, const std::string& space, c
          complex_vector_text<Real>() +
          ", A(omega) = Re<op_psi0|x>/pi as a float, the number of steps taken (at most max_iter) and whether the "
          "residual fell below tol relative to eta |op_psi0|. E0, omega and eta are in the units of the couplings. "
-         "An all-zero op_psi0 or eta = 0 gives zeros, with 0 steps and converged True.")
+         "An all-zero op_psi0 or eta = 0 gives zeros, with 0 steps and converged True. ValueError for " +
+         state_refusal_clause("op_psi0") + ".")
             .c_str());
 }
 

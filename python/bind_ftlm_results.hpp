@@ -90,7 +90,10 @@ void bind_ftlm_sweep_result(nb::module_& m, const std::string& suffix) {
         .def_rw("specific_heats", &Result::specific_heats, per_beta(specific_heat).c_str())
         .def_rw("entropies", &Result::entropies,
                 "[beta]: the entropy S = max(0, ln Z + beta U) of each point on its own, whatever the rest of "
-                "the grid (for beta > 0 it is beta (U - F); ln D at beta = 0; list of floats).")
+                "the grid (for beta > 0 it is beta (U - F); ln D at beta = 0; list of floats). Each run keeps its "
+                "S at or above 0, so at low temperature, where runs scatter around a small S, the mean of the S "
+                "of many runs lies above the exact S; ln Z + beta U taken from the same runs' mean Z and U has "
+                "no such bias.")
         .def_rw("observable_expectations", &Result::observable_expectations,
                 "[observable][beta]: <O> (lists of complex).")
         .def_rw("observable_errors", &Result::observable_errors,

@@ -35,9 +35,12 @@ inline std::string ftlm_sampling_text() {
 constexpr const char* thermodynamics_text =
     "the partition function Z, free energy F, internal energy U, specific heat C and entropy S";
 
-// What every thermodynamic function refuses besides a NaN beta.
+// What every thermodynamic function refuses besides a NaN beta; the one without observables has
+// no expectation to refuse.
 constexpr const char* beyond_range_text =
     " and for a U, F, expectation or error beyond the range of the precision (a Z beyond it is inf)";
+constexpr const char* energies_beyond_range_text =
+    " and for a U or F beyond the range of the precision (a Z beyond it is inf)";
 
 template <class Real>
 void bind_ftlm_function(nb::module_& m, const std::string& space, const std::string& suffix) {
@@ -50,7 +53,9 @@ void bind_ftlm_function(nb::module_& m, const std::string& space, const std::str
         "H"_a, "beta"_a, "n_random"_a = 50, "n_steps"_a = 100,
         ("The finite-temperature Lanczos thermodynamics of H at one inverse temperature, seed 42 and no "
          "observables: returns an FTLMResult" + suffix + " with " + thermodynamics_text + " and the dimension." +
-         ftlm_sampling_text() + " ValueError for a NaN beta" + beyond_range_text + ".")
+         ftlm_sampling_text() + " ValueError for a NaN beta" + energies_beyond_range_text +
+         "; n_random <= 0 or n_steps <= 0 give a result whose Z, F, U, C, S and effective samples are all 0, "
+         "with the dimension and beta kept.")
             .c_str());
 }
 
@@ -132,11 +137,11 @@ void bind_ftlm_dynamics_function(nb::module_& m, const std::string& space, const
            "over time_grid (hbar = 1, times in the inverse units of the couplings) by the finite-temperature "
            "Lanczos method: returns an FTLMDynamicsResult" + suffix +
            " with C(t_k) and its standard errors. A and B must have the dimension of H and are applied as their "
-           "stored matrices, in any units: C and its errors scale as the product of their scales, and a sample "
-           "counts as B phi = 0 only when B phi is small against B itself." +
+           "stored matrices, in any units: A s_A and B s_B (any factors s_A, s_B) give s_A s_B times C and its "
+           "errors, and a sample counts as B phi = 0 only when B phi is small against B itself." +
            ftlm_sampling_text() +
-           " ValueError for a NaN beta, and when C or its error exceeds the range of the precision." +
-           phase_refusal_text)
+           " ValueError for a NaN beta, for a C or an error of C beyond the range of the precision (found once "
+           "the samples are taken), and for " + phase_refusal_clause + ".")
               .c_str());
 }
 

@@ -35,8 +35,10 @@ void bind_hamiltonian(nb::module_& m, const std::string& space, const std::strin
              "site"_a, "ops"_a, "device"_a = Device(),
              "Applies every term of ops to every state of basis, the operator names read by site, and stores the "
              "result. device only matters to the first start of Kokkos. ValueError for a factor on a site outside "
-             "the basis or a site type that reads the state codes otherwise than the basis; RuntimeError for an "
-             "operator name the site type does not know.")
+             "the basis, a site type that reads the state codes otherwise than the basis, a coefficient that is "
+             "not a finite number, a matrix entry beyond the range of the precision, or a matrix too large to "
+             "allocate (the message gives its size in bytes); RuntimeError for an operator name the site type "
+             "does not know.")
         .def("apply", &hamiltonian_apply_binding<Real>,
              ("M x for a vector x of D elements: " + complex_vector_text<Real>() +
               " (ValueError for another length).")

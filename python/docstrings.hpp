@@ -31,9 +31,15 @@ inline std::string returned_record_doc(const std::string& text) {
 
 constexpr const char* time_grid_doc = "The times given, in the inverse units of the couplings (list of floats).";
 
-// What the functions of a time grid refuse.
-constexpr const char* phase_refusal_text =
-    " ValueError for a time at which a phase E t is not a finite number (an infinite time, or one so long "
-    "that E t exceeds the range of the precision).";
+// What the functions of a time grid refuse, to follow "ValueError for".
+constexpr const char* phase_refusal_clause =
+    "a time at which a phase E t is not a finite number (an infinite time, or one so long that E t exceeds the "
+    "range of the precision)";
+
+// ... and the functions taking a start state.
+inline std::string state_refusal_clause(const std::string& argument) {
+    return "a " + argument + " of another length than D, or one holding a NaN or an infinity (the message names "
+           "its first such position)";
+}
 
 }  // namespace tarnvex::python

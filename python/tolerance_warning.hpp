@@ -19,8 +19,8 @@ constexpr double unresolving_fraction_of_scale = 1e-3;
 inline std::string unresolvable_tol_doc() {
     return "tol is absolute, in the units of H: a tol of at least " + three_digits(unresolving_fraction_of_scale) +
            " times the scale of H (2^-e, the power of two at or below its largest absolute row sum) cannot "
-           "resolve H, and the call issues a RuntimeWarning before the run that names both and says to pass tol "
-           "in the units of H; the result is the same.";
+           "resolve H, and the call issues a RuntimeWarning before the run that names both and the bound that a "
+           "tol resolving H stays below; the result is the same.";
 }
 
 // The scale of H is 2^-e, the power of two at or below its norm bound; tol is compared with
@@ -31,14 +31,18 @@ bool tol_resolves(const SerialHamiltonian<Real>& H, Real tol) {
     return !(std::ldexp(static_cast<double>(tol), H.unit_exponent()) >= unresolving_fraction_of_scale);
 }
 
+// Every tol below the bound named resolves H, so the bound is rounded down to its three digits.
 template <class Real>
 void warn_if_tol_cannot_resolve(const std::string& function, const SerialHamiltonian<Real>& H, Real tol) {
     if (H.dimension() == 0 || tol_resolves(H, tol)) return;
+    const double scale = std::ldexp(1.0, -H.unit_exponent());
     warn_unconverged(function, "tol = " + three_digits(tol) + " is not below " +
                                    three_digits(unresolving_fraction_of_scale) + " times the scale of H, " +
-                                   three_digits(std::ldexp(1.0, -H.unit_exponent())) +
+                                   three_digits(scale) +
                                    " (the power of two at or below its norm bound), so the answer cannot "
-                                   "resolve H; pass tol in the units of H");
+                                   "resolve H; pass a tol below " +
+                                   three_digits_at_most(unresolving_fraction_of_scale * scale) +
+                                   " in the units of H");
 }
 
 }  // namespace tarnvex::python

@@ -5,6 +5,7 @@
 // converged one. Under a filter that turns warnings into errors the call raises instead.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -27,6 +28,20 @@ inline std::string three_digits(double x) {
     text.precision(3);
     text << x;
     return text.str();
+}
+
+// A positive x to three significant digits, rounded down where rounding to the nearest would
+// give a number above x: every number below the text is then below x too.
+inline std::string three_digits_at_most(double x) {
+    const std::string nearest = three_digits(x);
+    if (std::strtod(nearest.c_str(), nullptr) <= x) return nearest;
+    int exponent = static_cast<int>(std::floor(std::log10(x))) - 2;
+    double digits = std::round(x / std::pow(10.0, exponent)) - 1;  // 100 to 999, one below the nearest
+    if (digits < 100) {
+        digits = 999;
+        --exponent;
+    }
+    return three_digits(digits * std::pow(10.0, exponent));
 }
 
 template <class Real>

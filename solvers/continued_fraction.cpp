@@ -8,7 +8,7 @@
 #include "hamiltonian/power_of_two_scaling.hpp"
 #include "solvers/host_norm.hpp"
 #include "solvers/lanczos_engine.hpp"
-#include "solvers/range_check.hpp"
+#include "hamiltonian/range_check.hpp"
 #include "solvers/zero_norm.hpp"
 
 namespace tarnvex {

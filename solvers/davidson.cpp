@@ -11,7 +11,7 @@
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/davidson_start_block.hpp"
 #include "solvers/hermitian_jacobi_eigen.hpp"
-#include "solvers/range_check.hpp"
+#include "hamiltonian/range_check.hpp"
 
 namespace tarnvex {
 

@@ -12,7 +12,7 @@
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/lanczos_start_vector.hpp"
-#include "solvers/range_check.hpp"
+#include "hamiltonian/range_check.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 #include "solvers/zero_norm.hpp"
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "solvers/range_check.hpp"
+#include "hamiltonian/range_check.hpp"
 
 namespace tarnvex {
 

@@ -29,6 +29,24 @@ def test_hamiltonian_beyond_memory_fails_at_once(suffix):
     assert outcome(build).startswith(KOKKOS_FAILURE + '"tarnvex::row_offsets"')
 
 
+@pytest.mark.parametrize("n_sites,terms", [(63, 3 * 63), (63, 0), (59, 1), (62, 2)])
+def test_hamiltonian_beyond_the_address_space_says_its_size(suffix, n_sites, terms):
+    # Room for one entry per term in every row, as column index and value, the row offsets and
+    # the diagonal: more bytes than one allocation can hold, so refused before any view is made.
+    ops = cls("OpSum", suffix)()
+    for k in range(terms):
+        ops += (1.0, "Sz", k % n_sites, "Sz", (k + 1) % n_sites)
+    states = 2**n_sites
+    value = 16 if suffix == "_FP64" else 8
+    needed = (states + 1) * 8 + states * terms * (8 + value) + states * value
+    words = f"{terms} term" + ("" if terms == 1 else "s")
+    expected = (f"ValueError: MatrixFreeHamiltonian: the matrix of the {states} states of this basis and {words} "
+                f"needs up to {needed} bytes, more than can be allocated")
+    build = lambda: cls("MatrixFreeHamiltonianSerial", suffix)(  # noqa: E731
+        tv.SpinHalfBasis(n_sites), cls("SpinHalfSite", suffix)(), ops)
+    assert outcome(build) == expected
+
+
 # Runs every solver on 2^20 states with the address space capped at half a vector, one and a
 # half and two and a half vectors above what the process holds, so that the first, second or
 # third vector-sized allocation fails at once without memory being used. Prints the outcomes.

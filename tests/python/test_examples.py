@@ -179,17 +179,38 @@ def test_an_argument_the_example_cannot_take_ends_it_with_one_line(script, argum
     assert completed.stderr == f"{script}: {reason}\n"
 
 
+TOO_LARGE = ("more than can be allocated", "failed to allocate memory")
+
+
 @pytest.mark.parametrize("script", ["ground_state.py", "lowest_states.py", "dynamics.py", "finite_temperature.py"])
-def test_a_ring_too_large_for_the_memory_ends_the_example_with_one_line(script):
-    completed = run(EXAMPLES / script, 40)
+@pytest.mark.parametrize("length,refusal", [
+    (40, TOO_LARGE),  # beyond the memory
+    (52, TOO_LARGE),  # the full space's matrix beyond the address space
+    (63, TOO_LARGE),
+    (64, ("N must satisfy 1 <= N <= 63",)),  # beyond the basis
+    (100, ("N must satisfy 1 <= N <= 63",)),
+])
+def test_a_ring_the_library_refuses_ends_the_example_with_one_line(script, length, refusal):
+    completed = run(EXAMPLES / script, length)
     assert completed.returncode == 1
     assert completed.stdout == ""
     (line,) = completed.stderr.splitlines()
     assert line.startswith(f"{script}: ") and "Traceback" not in line
-    assert "more than can be allocated" in line or "failed to allocate memory" in line
+    if script == "dynamics.py" and length % 2:
+        refusal = ("need an even ring length",)
+    assert any(text in line for text in refusal), line
 
 
 def test_the_code_of_the_guide_runs_block_after_block():
     blocks = re.findall(r"```python\n(.*?)```", GUIDE.read_text(), re.S)
     assert blocks
     run_python("-c", "\n".join(blocks))
+
+
+GUIDE_BLOCKS = re.findall(r"```python\n(.*?)```", GUIDE.read_text(), re.S)
+
+
+@pytest.mark.parametrize("block", GUIDE_BLOCKS, ids=[f"block {k + 1}" for k in range(len(GUIDE_BLOCKS))])
+def test_each_block_of_the_guide_runs_alone(block):
+    # A reader copies one block into a fresh interpreter: it must bring its own imports.
+    run_python("-c", block)

@@ -88,21 +88,26 @@ def key_docstrings(s):
         # name: phrases its docstring must hold
         f"lanczos_ground_state_Serial{s}": ["(energy, vector)", "lowest eigenvalue", complex_dtype],
         f"lanczos_two_pass_Serial{s}": ["(energy, vector)", f"lanczos_ground_state_Serial{s}", complex_dtype],
-        f"continued_fraction_coeffs_Serial{s}": ["(alphas, betas, norm_phi0)", real_dtype],
+        f"continued_fraction_coeffs_Serial{s}": ["(alphas, betas, norm_phi0)", real_dtype,
+                                                 "phi0 of another length than D, or one holding a NaN"],
         f"correction_vector_spectral_Serial{s}": ["(correction_vector, spectral_function, iterations, converged)",
-                                                  complex_dtype],
+                                                  complex_dtype, "op_psi0 of another length than D, or one holding"],
         f"evaluate_spectral_function{s}": ["A(omega)", real_dtype],
         f"davidson_lowest_Serial{s}": [f"DavidsonResult{s}", "ascending"],
-        f"time_evolve_Serial{s}": [f"RealTimeResult{s}", "exp(-iHt)", "hbar = 1"],
-        f"ftlm_Serial{s}": [f"FTLMResult{s}"],
+        f"time_evolve_Serial{s}": [f"RealTimeResult{s}", "exp(-iHt)", "hbar = 1",
+                                   "psi0 of another length than D, or one holding a NaN or an infinity"],
+        f"ftlm_Serial{s}": [f"FTLMResult{s}", "n_random <= 0 or n_steps <= 0 give a result whose Z, F, U"],
         f"ftlm_sweep_Serial{s}": [f"FTLMSweepResult{s}", "beta_grid"],
         f"ftlm_sweep_streamed_Serial{s}": [f"FTLMSweepResult{s}"],
         f"ftlm_sample_Serial{s}": [f"FTLMSamples{s}", f"ftlm_evaluate_sweep_Serial{s}"],
         f"ftlm_evaluate_sweep_Serial{s}": [f"FTLMSweepResult{s}"],
-        f"ftlm_dynamics_Serial{s}": [f"FTLMDynamicsResult{s}"],
-        f"FTLMSweepResult{s}.entropies": ["ln Z + beta U", "whatever the rest of the grid"],
+        f"ftlm_dynamics_Serial{s}": [f"FTLMDynamicsResult{s}", "A s_A and B s_B (any factors s_A, s_B) give s_A s_B"],
+        f"FTLMSweepResult{s}.entropies": ["ln Z + beta U", "whatever the rest of the grid",
+                                          "lies above the exact S", "no such bias"],
         f"FTLMResult{s}.entropy": [f"FTLMSweepResult{s}.entropies"],
         f"MatrixFreeHamiltonianSerial{s}": ["adjoint", "conj(<s_v|H|s_u>)", "first factor"],
+        f"MatrixFreeHamiltonianSerial{s}.__init__": ["coefficient that is not a finite number",
+                                                     "matrix entry beyond the range", "size in bytes"],
         f"MatrixFreeHamiltonianSerial{s}.apply": ["M x", complex_dtype],
         f"MatrixFreeHamiltonianSerial{s}.diagonal": [complex_dtype],
         f"RealTimeResult{s}.survival_probabilities": ["amplitude", "not its square"],
@@ -132,3 +137,14 @@ def test_functions_speak_of_beta_only_where_they_take_it():
                  for signature, doc, _ in function.__nb_signature__
                  if "beta" not in signature.split("->")[0] and beta.search(doc or "")]
     assert talkative == []
+
+
+def test_each_function_names_its_value_errors_in_one_sentence():
+    scattered = [name for name, function in FUNCTIONS.items()
+                 for _, doc, _ in function.__nb_signature__ if (doc or "").count("ValueError") > 1]
+    assert scattered == []
+
+
+def test_a_function_without_observables_speaks_of_no_expectation(suffix):
+    (doc,) = docstrings(NAMES[f"ftlm_Serial{suffix}"])
+    assert "expectation" not in doc and "observables" in doc

@@ -2,7 +2,9 @@
 below the largest absolute row sum of its stored matrix, cannot resolve H: Lanczos and Davidson warn
 before the run and return the bits they return with the warning filtered. The 8-site Heisenberg ring
 times s is the fixture; its scale and its ground-state energy come from a dense matrix built here."""
+import decimal
 import math
+import re
 import warnings
 
 import numpy as np
@@ -67,9 +69,21 @@ def run(name, suffix, h, **kwargs):
     return lowest(result), [str(w.message) for w in caught if "cannot resolve" in str(w.message)]
 
 
+def three_digits_down(x):
+    """x cut to three significant digits, from its exact binary value."""
+    exact = decimal.Decimal(x)
+    exponent = exact.adjusted() - 2
+    return f"{float(exact.scaleb(-exponent).to_integral_value(decimal.ROUND_FLOOR).scaleb(exponent)):.3g}"
+
+
 def message(name, suffix, tol, scale):
     return (f"{name}_Serial{suffix}: tol = {tol:.3g} is not below 0.001 times the scale of H, {scale:.3g} (the "
-            "power of two at or below its norm bound), so the answer cannot resolve H; pass tol in the units of H")
+            "power of two at or below its norm bound), so the answer cannot resolve H; pass a tol below "
+            f"{three_digits_down(1e-3 * scale)} in the units of H")
+
+
+def named_bound(text):
+    return float(re.search(r"pass a tol below (\S+) in the units of H$", text).group(1))
 
 
 @pytest.mark.parametrize("name", SOLVERS)
@@ -130,3 +144,21 @@ def test_tols_beyond_the_numbers(suffix, name):
         warnings.simplefilter("error")
         getattr(tv, f"{name}_Serial{suffix}")(empty, tol=1.0)
 
+
+
+@pytest.mark.parametrize("name", SOLVERS)
+@pytest.mark.parametrize("length,s,tol,bound", [
+    (12, 1.0, 0.05, "0.008"),  # unit couplings: the scale of H is 8
+    (8, 1.0, 0.05, "0.004"),
+    (8, 2.0**-9, 1e-3, "7.81e-06"),  # 1e-3 * 2^-7 = 7.8125e-6
+    (8, 2.0**-7, 1e-4, "3.12e-05"),  # 3.125e-5 a little above, which the nearest three digits would raise
+    (8, 2.0**-1, 0.01, "0.002"),
+    (8, 2.0**9, 10.0, "2.04"),  # 2.048, which the nearest three digits would raise to 2.05
+])
+def test_the_warning_names_a_tol_that_resolves_h(suffix, name, length, s, tol, bound):
+    basis = tv.SpinHalfBasis(length, make_sector(tv.Sector, use_sz=True, sz2=0))
+    h = hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(length, s), suffix)
+    _, messages = run(name, suffix, h, tol=tol)
+    assert len(messages) == 1 and messages[0].endswith(f"pass a tol below {bound} in the units of H")
+    below = named_bound(messages[0]) * (1 - 1e-6)
+    assert run(name, suffix, h, tol=below)[1] == []

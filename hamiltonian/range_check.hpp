@@ -17,10 +17,14 @@ std::string number_text(Real x) {
     return text.str();
 }
 
+[[noreturn]] inline void refuse_beyond_range(const std::string& value) {
+    throw std::invalid_argument(value + " is beyond the range of the precision");
+}
+
 // x itself, unless it is infinite; `describe()` names the value for the message.
 template <class Real, class Describe>
 Real within_range(Real x, const Describe& describe) {
-    if (std::isinf(x)) throw std::invalid_argument(describe() + " is beyond the range of the precision");
+    if (std::isinf(x)) refuse_beyond_range(describe());
     return x;
 }
 
