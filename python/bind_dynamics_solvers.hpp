@@ -47,7 +47,7 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
         [name](const SerialHamiltonian<Real>& h, std::int32_t n_eig, std::int32_t max_subspace, Real tol) {
             warn_if_tol_cannot_resolve(name, h, tol);
             auto result = davidson_lowest(h, n_eig, max_subspace, tol);
-            warn_if_unconverged(name, result, tol);
+            warn_if_unconverged(name, result, tol, h);
             return result;
         },
         "H"_a, "n_eig"_a = 1, "max_subspace"_a = 20, "tol"_a = 1e-8,
@@ -57,7 +57,13 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
          "eigenvectors. The search space is restarted from the current Ritz vectors when it would hold more than "
          "max(max_subspace, 2 n_eig) vectors; tol is the tolerance of the test on every residual norm "
          "|Hx - theta x|. " + unresolvable_tol_doc() +
-         " Equal calls return the same bits. Issues a RuntimeWarning when the run ends with a residual above tol; "
+         " Equal calls return the same bits. The run stops after at most " +
+         std::to_string(davidson_iteration_limit) +
+         " iterations and issues a RuntimeWarning when a residual is still above tol. A tol below the rounding "
+         "floor of the precision for H (the residual that rounding leaves, a few to some tens of eps times the "
+         "scale of H, which no max_subspace lowers) cannot be met: the warning then says so and names a tol that "
+         "can be met, and in single precision points to the double-precision function; otherwise it advises a "
+         "larger max_subspace or tol. "
          "ValueError for an eigenvalue beyond the range of the precision.")
             .c_str());
 }

@@ -9,7 +9,9 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
+#include "hamiltonian/matrix_free_hamiltonian.hpp"
 #include "python/bindings.hpp"
 #include "solvers/davidson.hpp"
 #include "solvers/lanczos_policy.hpp"
@@ -44,13 +46,66 @@ inline std::string three_digits_at_most(double x) {
     return three_digits(digits * std::pow(10.0, exponent));
 }
 
+// x in three significant digits, at least x: the rounding to three digits moves a value by
+// at most half a percent.
+inline std::string three_digits_at_least(double x) {
+    return three_digits(1.01 * x);
+}
+
+// The residual that rounding leaves, in units of the precision's epsilon times the scale of H
+// (2^-e, the power of two at or below its norm bound; the search runs at unit scale). On rings,
+// Hubbard, t-J, spin-1 and all-to-all models with 1 to 40 states and spaces of 8 to 160, the
+// runs that no larger space improved came no lower than 0.3 to 61 of these units and stayed
+// below about 70 once there; the runs a larger space improved stood above 100, save a few in
+// double precision that were still converging into the floor when the iteration limit came.
+constexpr double davidson_rounding_floor_in_eps = 100;
+
 template <class Real>
-void warn_if_unconverged(const std::string& function, const DavidsonResult<Real>& result, Real tol) {
+double davidson_rounding_floor(const SerialHamiltonian<Real>& H) {
+    return std::ldexp(davidson_rounding_floor_in_eps * std::numeric_limits<Real>::epsilon(), -H.unit_exponent());
+}
+
+// Whether tol lies below what the run reached and the run reached the rounding floor: then no
+// space meets tol, only a larger tol or a finer precision. A NaN tol is below nothing.
+template <class Real>
+bool tol_below_rounding_floor(const DavidsonResult<Real>& result, Real tol, const SerialHamiltonian<Real>& H) {
+    return tol < result.smallest_largest_residual && result.smallest_largest_residual <= davidson_rounding_floor(H);
+}
+
+// A tol that the same call meets. With one state, tol only decides when the run stops: the
+// call with the least largest residual the run reached stops where it reached it. With more,
+// a state within tol is no longer corrected, so a larger tol takes the run another way, on
+// which the residuals of the states it leaves move about within the floor: the floor is met.
+template <class Real>
+double tol_that_can_be_met(const DavidsonResult<Real>& result, const SerialHamiltonian<Real>& H) {
+    return result.eigenvalues.size() == 1 ? result.smallest_largest_residual : davidson_rounding_floor(H);
+}
+
+// The double-precision function of the same name, for a tol that single precision cannot meet.
+template <class Real>
+std::string finer_precision_advice(const std::string& function) {
+    if constexpr (std::is_same_v<Real, float>)
+        return " or use " + function.substr(0, function.rfind('_')) + "_FP64";
+    else
+        return "";
+}
+
+template <class Real>
+std::string davidson_advice(const std::string& function, const DavidsonResult<Real>& result, Real tol,
+                            const SerialHamiltonian<Real>& H) {
+    if (!tol_below_rounding_floor(result, tol, H)) return "; raise max_subspace or tol";
+    return ", which is below the rounding floor of this precision for H; raise tol to " +
+           three_digits_at_least(tol_that_can_be_met(result, H)) + finer_precision_advice<Real>(function);
+}
+
+template <class Real>
+void warn_if_unconverged(const std::string& function, const DavidsonResult<Real>& result, Real tol,
+                         const SerialHamiltonian<Real>& H) {
     if (result.converged || result.eigenvalues.empty()) return;
     warn_unconverged(function, "not converged after " + std::to_string(result.iterations) +
                                    " iterations: largest residual " + three_digits(result.largest_residual) +
                                    " is not within tol = " + three_digits(tol) +
-                                   "; raise max_subspace or tol");
+                                   davidson_advice(function, result, tol, H));
 }
 
 // The change of the lowest Ritz value over the last step, which the energy test would

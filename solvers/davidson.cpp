@@ -17,8 +17,6 @@ namespace tarnvex {
 
 namespace {
 
-constexpr std::int32_t iteration_limit = 100;
-
 // The preconditioner's smallest denominator, and the share of its norm that a correction
 // must keep through orthogonalisation to be worth adding.
 template <class Real>
@@ -251,11 +249,13 @@ ComplexBlock<Real> preconditioned_again(const SerialHamiltonian<Real>& H, const 
 
 template <class Real>
 DavidsonResult<Real> ritz_result(const ComplexBlock<Real>& x, const HermitianEigenResult<Real>& ritz,
-                                 std::int32_t iterations, bool converged, Real largest_residual) {
+                                 std::int32_t iterations, bool converged, Real largest_residual,
+                                 Real smallest_largest_residual) {
     DavidsonResult<Real> result;
     result.iterations = iterations;
     result.converged = converged;
     result.largest_residual = largest_residual;
+    result.smallest_largest_residual = smallest_largest_residual;
     for (std::size_t j = 0; j < x.extent(1); ++j) {
         result.eigenvalues.push_back(ritz.eigenvalues[j]);
         const auto ev = column<Real>(x, j);
@@ -283,6 +283,7 @@ DavidsonResult<Real> davidson_at_unit_scale(const SerialHamiltonian<Real>& H, st
     const ComplexBlock<Real> corrections = uninitialised_block<Real>("t", dim, k);
     fill_start_block(H.diagonal_view(), corrections);
     space.expand(H, corrections);  // orthonormalised like corrections, into the empty space
+    Real smallest_largest_residual = std::numeric_limits<Real>::infinity();
     for (std::int32_t h = 0;; ++h) {
         const auto ritz = hermitian_jacobi_eigen(space.projected_matrix());
         const RitzCoefficients<Real> coefficients(ritz, space.size(), k);
@@ -296,10 +297,12 @@ DavidsonResult<Real> davidson_at_unit_scale(const SerialHamiltonian<Real>& H, st
             precondition(H, ritz.eigenvalues[j], column<Real>(residuals, j), column<Real>(corrections, pairs.size()));
             pairs.push_back(j);
         }
+        smallest_largest_residual = std::min(smallest_largest_residual, largest_residual);  // a NaN leaves it
         const std::size_t unconverged = pairs.size();
         const bool converged = unconverged == 0;
-        if (converged || h == iteration_limit - 1)
-            return ritz_result(RitzVectors<Real>(space, coefficients).x, ritz, h + 1, converged, largest_residual);
+        if (converged || h == davidson_iteration_limit - 1)
+            return ritz_result(RitzVectors<Real>(space, coefficients).x, ritz, h + 1, converged, largest_residual,
+                               smallest_largest_residual);
         if (static_cast<std::int64_t>(space.size() + unconverged) > max_sub) {
             const RitzVectors<Real> pairs(space, coefficients);
             space.restart(pairs.x, pairs.hx);
@@ -323,6 +326,7 @@ DavidsonResult<Real> davidson_lowest(const MatrixFreeHamiltonian<Real, Kokkos::S
     result.eigenvalues = times_power_of_two(std::move(result.eigenvalues), -exponent);
     require_within_range(result.eigenvalues, [](std::size_t k) { return "eigenvalues[" + std::to_string(k) + "]"; });
     result.largest_residual = std::ldexp(result.largest_residual, -exponent);
+    result.smallest_largest_residual = std::ldexp(result.smallest_largest_residual, -exponent);
     return result;
 }
 

@@ -8,9 +8,14 @@
 
 namespace tarnvex {
 
+// The most iterations a run takes before it returns the Ritz pairs it has.
+inline constexpr std::int32_t davidson_iteration_limit = 100;
+
 // eigenvectors[j] is the Ritz vector of eigenvalues[j]; converged tells whether every
 // residual of the last iteration was within the tolerance, largest_residual (NaN when
-// any was NaN) how far the worst one was.
+// any was NaN) how far the worst one was, and smallest_largest_residual how close the run
+// came to the tolerance: the least largest_residual of any iteration (NaN ones passed over,
+// infinite when all were NaN), which the last iteration need not show.
 template <class Real>
 struct DavidsonResult {
     std::vector<Real> eigenvalues;
@@ -18,6 +23,7 @@ struct DavidsonResult {
     std::int32_t iterations = 0;
     bool converged = false;
     Real largest_residual = 0;
+    Real smallest_largest_residual = 0;
 };
 
 // The min(dim, n_eig) lowest eigenpairs by Davidson with the diagonal as preconditioner,

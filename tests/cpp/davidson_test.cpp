@@ -1,5 +1,5 @@
-// What Python cannot see of Davidson: the iteration count and the convergence flag,
-// on models whose answer is known without any solver.
+// What Python cannot see of Davidson: the iteration count, the convergence flag and how
+// close the run came to its tolerance, on models whose answer is known without any solver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +79,9 @@ TYPED_TEST(Davidson, IterationsAndConvergence) {
             EXPECT_EQ(result.iterations, c.iterations);
         }
         EXPECT_EQ(result.converged, c.converged);
+        // A converged run is closest at its last iteration, in the same units.
+        if (result.converged) EXPECT_EQ(result.smallest_largest_residual, result.largest_residual);
+        EXPECT_LE(result.smallest_largest_residual, result.largest_residual);
         EXPECT_EQ(result.eigenvalues.size(), c.states);
         ASSERT_EQ(result.eigenvectors.size(), c.states);
         for (const auto& v : result.eigenvectors) EXPECT_EQ(v.size(), c.h.dimension());

@@ -18,19 +18,38 @@ from model_builders import PRECISIONS, cls, hamiltonian, read_matrix
 KRYLOV_THRESHOLD = {"_FP64": math.sqrt(np.finfo(np.float64).eps), "_FP32": math.sqrt(np.finfo(np.float32).eps)}
 
 
-def ring(length, suffix):
+def ring(length, suffix, coupling=1.0):
     basis = tv.SpinHalfBasis(length, make_sector(tv.Sector, use_sz=True, sz2=0))
-    return hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(length), suffix)
+    return hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(length, coupling), suffix)
+
+
+def spin_one_ring(length, suffix):
+    basis = tv.SpinSBasis(length, 1.0, make_sector(tv.Sector, use_sz=True, sz2=0))
+    return hamiltonian(basis, cls("SpinSSite", suffix)(1.0), dm.heisenberg_ring_terms(length), suffix)
+
+
+def ring_hopping(length):
+    hopping = [(-1.0, [(c, (i + 1) % length), (a, i)]) for i in range(length) for a, c in
+               [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
+    return hopping + [(-1.0, [(c, i), (a, (i + 1) % length)]) for i in range(length) for a, c in
+                      [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
+
+
+def electron_sector(nup, ndn):
+    return make_sector(tv.Sector, use_nup=True, nup=nup, use_ndn=True, ndn=ndn)
 
 
 def hubbard_ring(length, suffix, u=4.0):
-    hopping = [(-1.0, [(c, (i + 1) % length), (a, i)]) for i in range(length) for a, c in
-               [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
-    hopping += [(-1.0, [(c, i), (a, (i + 1) % length)]) for i in range(length) for a, c in
-                [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
     interaction = [(u, [("Nupdn", i)]) for i in range(length)]
-    sector = make_sector(tv.Sector, use_nup=True, nup=length // 2, use_ndn=True, ndn=length - length // 2)
-    return hamiltonian(tv.HubbardBasis(length, sector), cls("HubbardSite", suffix)(), hopping + interaction, suffix)
+    return hamiltonian(tv.HubbardBasis(length, electron_sector(length // 2, length - length // 2)),
+                       cls("HubbardSite", suffix)(), ring_hopping(length) + interaction, suffix)
+
+
+def t_j_ring(length, suffix, j=0.5):
+    """Two holes hopping without double occupation, j n_up n_down between neighbours."""
+    exchange = [(j, [("Nup", i), ("Ndn", (i + 1) % length)]) for i in range(length)]
+    return hamiltonian(tv.TJBasis(length, electron_sector(length // 2 - 1, length // 2 - 1)),
+                       cls("TJSite", suffix)(), ring_hopping(length) + exchange, suffix)
 
 
 def solver(name, suffix):
@@ -111,6 +130,88 @@ def test_davidson_that_runs_out_of_iterations_warns(suffix):
     match = re.match(pattern, messages[0])
     assert match and float(match.group(1)) > 1e-8
     assert np.abs(np.array(result.eigenvalues) - exact).max() > 1e-6  # what the warning is about
+
+
+def test_davidson_short_of_room_is_told_to_raise_max_subspace():
+    # Four states in a space of eight stall far above what double precision can reach.
+    h = ring(14, "_FP64")
+    _, messages = call_recording(solver("davidson_lowest", "_FP64"), h, n_eig=4, max_subspace=8)
+    pattern = (r"^davidson_lowest_Serial_FP64: not converged after 100 iterations: largest residual \S+ is not "
+               r"within tol = 1e-08; raise max_subspace or tol$")
+    assert len(messages) == 1 and re.match(pattern, messages[0]), messages
+    _, messages = call_recording(solver("davidson_lowest", "_FP64"), h, n_eig=4, max_subspace=20)
+    assert messages == []
+
+
+def davidson_warning(message):
+    """(largest residual, tol, advice, the tol the advice names or None) of a Davidson warning."""
+    match = re.match(r"^davidson_lowest_Serial_FP(?:32|64): not converged after 100 iterations: "
+                     r"largest residual (\S+) is not within tol = ([^,;]+)(.*)$", message)
+    assert match, message
+    named = re.search(r"raise tol to (\S+)", match.group(3))
+    return float(match.group(1)), float(match.group(2)), match.group(3), named and float(named.group(1))
+
+
+FLOOR_MODELS = {
+    "ring 12": lambda suffix: ring(12, suffix),
+    "ring 8 of couplings 4e307": lambda suffix: ring(8, suffix, 4e307),
+    "hubbard 6": lambda suffix: hubbard_ring(6, suffix, u=8.0),
+    "t-J 8": lambda suffix: t_j_ring(8, suffix),
+    "spin-1 ring 6": lambda suffix: spin_one_ring(6, suffix),
+}
+
+# Single precision at its default tol and at 1e-6, double precision at a tol below its floor,
+# and at its default tol for couplings so large that 1e-8 lies far below the floor relative to H.
+FLOOR_CASES = [
+    ("_FP32", "ring 12", 1, 1e-8),
+    ("_FP32", "ring 12", 1, 1e-6),
+    ("_FP32", "hubbard 6", 1, 1e-8),
+    ("_FP32", "t-J 8", 1, 1e-8),
+    ("_FP32", "spin-1 ring 6", 1, 1e-6),
+    ("_FP32", "ring 12", 3, 1e-6),
+    ("_FP32", "hubbard 6", 3, 1e-6),
+    ("_FP64", "ring 12", 1, 1e-15),
+    ("_FP64", "ring 8 of couplings 4e307", 1, 1e-8),
+    ("_FP64", "ring 8 of couplings 4e307", 3, 1e-8),
+]
+
+
+@pytest.mark.parametrize("suffix,model,n_eig,tol", FLOOR_CASES)
+def test_davidson_below_the_rounding_floor_names_a_tol_it_meets(suffix, model, n_eig, tol):
+    run = solver("davidson_lowest", suffix)
+    h = FLOOR_MODELS[model](suffix)
+    _, messages = call_recording(run, h, n_eig=n_eig, tol=tol)
+    assert len(messages) == 1
+    residual, _, advice, met = davidson_warning(messages[0])
+    finer = " or use davidson_lowest_Serial_FP64" if suffix == "_FP32" else ""
+    assert advice == f", which is below the rounding floor of this precision for H; raise tol to {met:.3g}{finer}"
+    assert tol < met <= 100 * residual
+    result, messages = call_recording(run, h, n_eig=n_eig, tol=met)
+    assert messages == []
+    exact = np.linalg.eigvalsh(read_matrix(h, suffix).astype(complex))[:n_eig]
+    np.testing.assert_allclose(result.eigenvalues, exact, rtol=0, atol=2 * met)  # within the residual met
+
+
+@pytest.mark.parametrize("suffix,n_eig,tol,floor", [
+    ("_FP32", 1, 1e-8, True),
+    ("_FP64", 1, 1e-15, True),
+    ("_FP64", 3, 1e-15, False),  # three states in a space of 20 end far above the floor
+])
+def test_davidson_verdict_does_not_depend_on_the_units_of_h(suffix, n_eig, tol, floor):
+    warnings_at = {}
+    for s in [1.0, 2.0**-40, 2.0**60]:
+        _, messages = call_recording(solver("davidson_lowest", suffix), ring(12, suffix, s), n_eig=n_eig,
+                                     tol=tol * s)
+        assert len(messages) == 1
+        warnings_at[s] = davidson_warning(messages[0])
+    residual, _, advice, met = warnings_at[1.0]
+    assert (met is not None) == floor and ("max_subspace" in advice) != floor
+    for s, (scaled_residual, _, scaled_advice, scaled_met) in warnings_at.items():
+        assert scaled_residual == pytest.approx(residual * s, rel=1e-2)
+        if floor:
+            assert scaled_met == pytest.approx(met * s, rel=2e-2)
+        else:
+            assert scaled_advice == advice
 
 
 def test_davidson_nan_tol_is_never_met(suffix):
