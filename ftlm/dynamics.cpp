@@ -7,14 +7,14 @@
 #include "ftlm/beta_arguments.hpp"
 #include "ftlm/boltzmann.hpp"
 #include "ftlm/gaussian_random_vector.hpp"
-#include "hamiltonian/interruption.hpp"
-#include "hamiltonian/operator_dimensions.hpp"
 #include "ftlm/plain_lanczos.hpp"
 #include "ftlm/projected_matrix.hpp"
 #include "ftlm/ratio_error.hpp"
 #include "ftlm/sample_records.hpp"
-#include "solvers/evolved_coordinates.hpp"
+#include "hamiltonian/interruption.hpp"
+#include "hamiltonian/operator_dimensions.hpp"
 #include "hamiltonian/range_check.hpp"
+#include "solvers/evolved_coordinates.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 
 namespace tarnvex {

@@ -14,8 +14,8 @@
 #include "ftlm/ratio_error.hpp"
 #include "ftlm/sample_records.hpp"
 #include "ftlm/sweep_result.hpp"
-#include "solvers/evolved_coordinates.hpp"
 #include "hamiltonian/range_check.hpp"
+#include "solvers/evolved_coordinates.hpp"
 
 namespace tarnvex {
 

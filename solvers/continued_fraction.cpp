@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "hamiltonian/power_of_two_scaling.hpp"
+#include "hamiltonian/range_check.hpp"
 #include "solvers/host_norm.hpp"
 #include "solvers/lanczos_engine.hpp"
-#include "hamiltonian/range_check.hpp"
 #include "solvers/zero_norm.hpp"
 
 namespace tarnvex {

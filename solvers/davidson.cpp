@@ -8,10 +8,10 @@
 
 #include "hamiltonian/block_products.hpp"
 #include "hamiltonian/power_of_two_scaling.hpp"
+#include "hamiltonian/range_check.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/davidson_start_block.hpp"
 #include "solvers/hermitian_jacobi_eigen.hpp"
-#include "hamiltonian/range_check.hpp"
 
 namespace tarnvex {
 

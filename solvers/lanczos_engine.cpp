@@ -9,10 +9,10 @@
 
 #include "hamiltonian/interruption.hpp"
 #include "hamiltonian/power_of_two_scaling.hpp"
+#include "hamiltonian/range_check.hpp"
 #include "hamiltonian/vector_kernels.hpp"
 #include "solvers/lanczos_recursion.hpp"
 #include "solvers/lanczos_start_vector.hpp"
-#include "hamiltonian/range_check.hpp"
 #include "solvers/tridiagonal_eigen.hpp"
 #include "solvers/zero_norm.hpp"
 
