@@ -15,6 +15,7 @@
 #include "python/bind_dynamics_results.hpp"
 #include "python/bind_hamiltonian.hpp"
 #include "python/docstrings.hpp"
+#include "python/number_arguments.hpp"
 #include "python/tolerance_warning.hpp"
 #include "python/unconverged_warning.hpp"
 #include "solvers/continued_fraction.hpp"
@@ -38,6 +39,8 @@ HostVector<Real> state_argument(const ComplexArrayArgument<Real>& state, const S
     return copy;
 }
 
+constexpr double davidson_default_tol = 1e-8;
+
 template <class Real>
 void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::string& suffix) {
     using namespace nb::literals;
@@ -45,12 +48,12 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
     m.def(
         name.c_str(),
         [name](const SerialHamiltonian<Real>& h, std::int32_t n_eig, std::int32_t max_subspace, Real tol) {
-            warn_if_tol_cannot_resolve(name, h, tol);
+            warn_if_tol_cannot_resolve(name, h, tol, davidson_default_tol);
             auto result = davidson_lowest(h, n_eig, max_subspace, tol);
             warn_if_unconverged(name, result, tol, h);
             return result;
         },
-        "H"_a, "n_eig"_a = 1, "max_subspace"_a = 20, "tol"_a = 1e-8,
+        "H"_a, "n_eig"_a = 1, "max_subspace"_a = 20, "tol"_a = davidson_default_tol,
         ("The n_eig lowest states of H by Davidson, the diagonal as preconditioner: returns a DavidsonResult" +
          suffix +
          " with the min(D, n_eig) lowest eigenvalues, ascending, in the units of the couplings, and their "
@@ -132,6 +135,9 @@ void bind_correction_vector_spectral(nb::module_& m, const std::string& space, c
         [](const SerialHamiltonian<Real>& h, const ComplexArrayArgument<Real>& op_psi0, Real E0, Real omega, Real eta,
            std::int32_t max_iter, Real tol) {
             const auto state = state_argument(op_psi0, h, "op_psi0");
+            require_finite_argument(E0, "E0");
+            require_finite_argument(omega, "omega");
+            require_finite_argument(eta, "eta");
             auto result = correction_vector_spectral(h, state, E0, omega, eta, max_iter, tol);
             return CorrectionVector<Real>(to_numpy_complex(result.correction_vector), result.spectral_function,
                                           result.iterations, result.converged);
@@ -143,9 +149,11 @@ void bind_correction_vector_spectral(nb::module_& m, const std::string& space, c
          "conjugate gradients and returns (correction_vector, spectral_function, iterations, converged): x as " +
          complex_vector_text<Real>() +
          ", A(omega) = Re<op_psi0|x>/pi as a float, the number of steps taken (at most max_iter) and whether the "
-         "residual fell below tol relative to eta |op_psi0|. E0, omega and eta are in the units of the couplings. "
-         "An all-zero op_psi0 or eta = 0 gives zeros, with 0 steps and converged True. ValueError for " +
-         state_refusal_clause("op_psi0") + ".")
+         "residual fell below tol relative to eta |op_psi0|. E0, omega and eta are in the units of the couplings, "
+         "of any size the precision holds: where E0 + omega or eta dwarfs H, so that their squares would leave "
+         "the range, the solve runs at the scale of the larger of them. An all-zero op_psi0 or eta = 0 gives "
+         "zeros, with 0 steps and converged True. ValueError for " + state_refusal_clause("op_psi0") +
+         ", and for an E0, omega or eta that is NaN or infinite (after the rounding to the precision).")
             .c_str());
 }
 

@@ -34,6 +34,8 @@ std::string ground_state_doc(const std::string& memory) {
            "energy beyond the range of the precision.";
 }
 
+constexpr double lanczos_default_tol = 1e-12;
+
 // Python reaches the ground state only: random start from the default seed, a
 // test at every step.
 template <class Real, LanczosSolver<Real> solve>
@@ -45,12 +47,12 @@ void def_ground_state_solver(nb::module_& m, const std::string& name, const std:
             LanczosPolicy<Real> policy;
             policy.max_iter = maxiter;
             policy.tol = tol;
-            warn_if_tol_cannot_resolve(name, H, tol);
+            warn_if_tol_cannot_resolve(name, H, tol, lanczos_default_tol);
             auto result = solve(H, policy);
             warn_if_unconverged(name, result, tol, H.dimension());
             return GroundState<Real>(static_cast<double>(result.energy), to_numpy_complex(result.eigenvector));
         },
-        "H"_a, "maxiter"_a = 200, "tol"_a = 1e-12, ground_state_doc<Real>(memory).c_str());
+        "H"_a, "maxiter"_a = 200, "tol"_a = lanczos_default_tol, ground_state_doc<Real>(memory).c_str());
 }
 
 template <class Real>

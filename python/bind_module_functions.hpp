@@ -12,6 +12,7 @@
 #include "hamiltonian/kokkos_runtime.hpp"
 #include "python/array_argument.hpp"
 #include "python/docstrings.hpp"
+#include "python/number_arguments.hpp"
 #include "solvers/spectral_function.hpp"
 
 namespace tarnvex::python {
@@ -22,6 +23,11 @@ Real spectral_function_binding(const RealArrayArgument<Real>& alphas, const Real
     const std::size_t n = alphas.size(), nb = betas.size();
     if (n != nb && n != nb + 1)
         throw std::invalid_argument("alphas array length must match betas array length or betas array length + 1");
+    require_number_argument(omega, "omega");
+    require_number_argument(E0, "E0");
+    require_number_argument(eta, "eta");
+    // Only their sum enters, and opposite infinities have none.
+    require_number_argument(omega + E0, "omega + E0");
     return evaluate_spectral_function(alphas.elements(), betas.elements(), n, norm_phi0, omega, E0, eta);
 }
 
@@ -33,8 +39,10 @@ void bind_evaluate_spectral_function(nb::module_& m, const std::string& suffix) 
           ("The spectral function A(omega) = -(1/pi) Im <phi0|(omega + E0 + i eta - H)^-1|phi0> at one frequency, "
            "as a float, from the coefficients (alphas, betas, norm_phi0) that continued_fraction_coeffs_Serial" +
            suffix + " returns: alphas and betas numpy arrays of " + real_dtype<Real>() +
-           ", betas one element shorter than alphas or as long (its last element then unused; ValueError for "
-           "other lengths). omega, E0 and eta are in the units of the couplings; call it once per omega.")
+           ", betas one element shorter than alphas or as long (its last element then unused). omega, E0 and eta "
+           "are in the units of the couplings; call it once per omega. An infinite omega, E0 or eta gives the "
+           "limit 0. ValueError for betas of other lengths, for an omega, E0 or eta that is NaN, and for omega "
+           "and E0 infinite of opposite signs.")
               .c_str());
 }
 

@@ -19,8 +19,9 @@ constexpr double unresolving_fraction_of_scale = 1e-3;
 inline std::string unresolvable_tol_doc() {
     return "tol is absolute, in the units of H: a tol of at least " + three_digits(unresolving_fraction_of_scale) +
            " times the scale of H (2^-e, the power of two at or below its largest absolute row sum) cannot "
-           "resolve H, and the call issues a RuntimeWarning before the run that names both and the bound that a "
-           "tol resolving H stays below; the result is the same.";
+           "resolve H, and the call issues a RuntimeWarning before the run that names both, the bound that a "
+           "tol resolving H stays below and the default tol times the scale, which gives the accuracy of the "
+           "default for H at unit scale; the result is the same.";
 }
 
 // The scale of H is 2^-e, the power of two at or below its norm bound; tol is compared with
@@ -32,8 +33,11 @@ bool tol_resolves(const SerialHamiltonian<Real>& H, Real tol) {
 }
 
 // Every tol below the bound named resolves H, so the bound is rounded down to its three digits.
+// Below it only says that H is resolved at all; the default tol times the scale is the tol
+// that gives what the default gives couplings of order one.
 template <class Real>
-void warn_if_tol_cannot_resolve(const std::string& function, const SerialHamiltonian<Real>& H, Real tol) {
+void warn_if_tol_cannot_resolve(const std::string& function, const SerialHamiltonian<Real>& H, Real tol,
+                                double default_tol) {
     if (H.dimension() == 0 || tol_resolves(H, tol)) return;
     const double scale = std::ldexp(1.0, -H.unit_exponent());
     warn_unconverged(function, "tol = " + three_digits(tol) + " is not below " +
@@ -42,7 +46,8 @@ void warn_if_tol_cannot_resolve(const std::string& function, const SerialHamilto
                                    " (the power of two at or below its norm bound), so the answer cannot "
                                    "resolve H; pass a tol below " +
                                    three_digits_at_most(unresolving_fraction_of_scale * scale) +
-                                   " in the units of H");
+                                   " in the units of H, or " + three_digits(default_tol * scale) +
+                                   " (the default tol times that scale) for the accuracy of the default");
 }
 
 }  // namespace tarnvex::python

@@ -1,9 +1,11 @@
 #include "solvers/correction_vector.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "hamiltonian/power_of_two_scaling.hpp"
 #include "hamiltonian/vector_kernels.hpp"
@@ -18,11 +20,55 @@ Kokkos::complex<Real> real_scalar(Real a) {
     return {a, 0};
 }
 
+// The operator (H - s)^2 + eta^2 as the solve takes it: H at unit scale times 2^-extra, with
+// s = E0 + omega and eta at that scale. extra is 0 unless the shift or eta is so large that
+// their squares would leave the range; it then brings the larger of them to unit size, and
+// what H adds to the shift falls below the resolution of the precision.
+template <class Real>
+struct ShiftedOperator {
+    Real s = 0, eta = 0;
+    int extra = 0;
+};
+
+// The binary exponent, relative to the scale of H, up to which the shift and eta are taken as
+// they are: their squares times those of a right-hand side within [sqrt(min), sqrt(max)]
+// stay within the range, with room for the growth of the search direction.
+template <class Real>
+constexpr int largest_unscaled_shift_exponent = std::numeric_limits<Real>::max_exponent / 4 - 4;
+
+// E0 + omega as value times 2^exponent. A sum beyond the range although both terms fit is
+// taken of their halves, which are exact there and round as the sum itself would.
+template <class Real>
+std::pair<Real, int> frequency_shift(Real E0, Real omega) {
+    const Real sum = E0 + omega;
+    if (std::isfinite(sum)) return {sum, 0};
+    return {E0 / 2 + omega / 2, 1};
+}
+
+// The binary exponent of value times 2^exponent; the smallest int for zero, and for a value
+// that is not finite, which no scaling helps.
+template <class Real>
+int scaled_exponent(Real value, int exponent) {
+    if (value == 0 || !std::isfinite(value)) return std::numeric_limits<int>::min();
+    return std::ilogb(value) + exponent;
+}
+
+template <class Real>
+ShiftedOperator<Real> shifted_operator(Real E0, Real omega, Real eta, int unit_exponent) {
+    const auto [shift, shift_exponent] = frequency_shift(E0, omega);
+    const int largest = std::max(scaled_exponent(shift, shift_exponent + unit_exponent),
+                                 scaled_exponent(eta, unit_exponent));
+    const int extra = largest > largest_unscaled_shift_exponent<Real> ? largest : 0;
+    return {std::ldexp(shift, shift_exponent + unit_exponent - extra), std::ldexp(eta, unit_exponent - extra), extra};
+}
+
 // out = (H - s) in
 template <class Real>
-void apply_shifted(const SerialHamiltonian<Real>& H, Real s, const ComplexVector<Real>& in, const ComplexVector<Real>& out) {
+void apply_shifted(const SerialHamiltonian<Real>& H, const ShiftedOperator<Real>& op, const ComplexVector<Real>& in,
+                   const ComplexVector<Real>& out) {
     H.apply(in, out);
-    axpy(real_scalar(-s), in, out);
+    if (op.extra != 0) scal(std::ldexp(Real(1), -op.extra), out);
+    axpy(real_scalar(-op.s), in, out);
 }
 
 template <class Real>
@@ -79,14 +125,17 @@ double scaled_right_hand_side(const ComplexVector<Real>& phi, Real eta, const Co
     return accumulated_dot(b, b).real();
 }
 
-// The solve for H at unit scale, with E0, omega and eta given at that scale. The solution
-// and the weight, of units 1 / H, are 2^-e times those of H there; they are scaled back
-// together with the scaling of the right-hand side, in one step that cannot overflow on the way.
+// The solve for H at unit scale, with the shift and eta given at the scale of the operator.
+// The solution and the weight, of units 1 / H, are 2^-(e - extra) times those of H there; they
+// are scaled back together with the scaling of the right-hand side, in one step that cannot
+// overflow on the way.
 template <class Real>
 CorrectionVectorResult<Real> correction_vector_at_unit_scale(const SerialHamiltonian<Real>& H,
-                                                             const HostVector<Real>& Op_psi0, Real E0, Real omega,
-                                                             Real eta, std::int32_t max_iter, Real tol) {
-    const int e = H.scale_exponent();
+                                                             const HostVector<Real>& Op_psi0,
+                                                             const ShiftedOperator<Real>& op, std::int32_t max_iter,
+                                                             Real tol) {
+    const int e = H.scale_exponent() - op.extra;
+    const Real eta = op.eta;
     constexpr Real eps = std::numeric_limits<Real>::epsilon();
     const std::uint64_t dim = H.dimension();
     if (dim == 0) return {};
@@ -108,14 +157,13 @@ CorrectionVectorResult<Real> correction_vector_at_unit_scale(const SerialHamilto
     const auto p = labelled<Real>("tarnvex::cv::p", dim);
     Kokkos::deep_copy(r, b);
     Kokkos::deep_copy(p, r);
-    const Real s = E0 + omega;
     const Real eta2 = eta * eta;
     Real rr = dot(r, r).real();
     std::int32_t i = 0;
     bool converged = false;
     while (i < max_iter) {
-        apply_shifted(H, s, p, z);
-        apply_shifted(H, s, z, Ap);
+        apply_shifted(H, op, p, z);
+        apply_shifted(H, op, z, Ap);
         axpy(real_scalar(eta2), p, Ap);
         const Real pAp = dot(p, Ap).real();
         // The operator is at least eta^2 on every vector, so p.Ap is small only because p
@@ -141,14 +189,15 @@ CorrectionVectorResult<Real> correction_vector_at_unit_scale(const SerialHamilto
 }  // namespace
 
 // The operator (H - E0 - omega)^2 + eta^2 and its breakdown test are taken at unit scale,
-// so that the test is relative to H; the solution and the weight, of units 1/H, scale back.
+// or where the shift or eta dwarfs H at the scale of the larger of them, so that the test is
+// relative to the operator and its squares stay in range; the solution and the weight, of
+// units 1/H, scale back.
 template <class Real>
 CorrectionVectorResult<Real> correction_vector_spectral(const MatrixFreeHamiltonian<Real, Kokkos::Serial>& H,
                                                         const HostVector<Real>& Op_psi0, Real E0, Real omega,
                                                         Real eta, std::int32_t max_iter, Real tol) {
-    const int exponent = H.unit_exponent();
-    return correction_vector_at_unit_scale(H.at_unit_scale(), Op_psi0, std::ldexp(E0, exponent),
-                                           std::ldexp(omega, exponent), std::ldexp(eta, exponent), max_iter, tol);
+    return correction_vector_at_unit_scale(H.at_unit_scale(), Op_psi0,
+                                           shifted_operator(E0, omega, eta, H.unit_exponent()), max_iter, tol);
 }
 
 template CorrectionVectorResult<float> correction_vector_spectral(const MatrixFreeHamiltonian<float, Kokkos::Serial>&,

@@ -3,6 +3,7 @@ finite, a matrix entry that overflows although its couplings are finite, and a s
 holding a NaN or an infinity. Finite inputs of any size keep working as before; the references
 are dense numpy matrices of the same model."""
 import math
+import re
 
 import numpy as np
 import pytest
@@ -147,6 +148,61 @@ def test_a_state_of_the_wrong_size_is_refused_before_its_elements(suffix):
     for name, (argument, call) in STATE_SOLVERS.items():
         with pytest.raises(ValueError, match=rf"^{argument} vector size does not match Hamiltonian dimension$"):
             call(getattr(tv, f"{name}_Serial{suffix}"), h, x)
+
+
+# (argument, value as Python passes it, precisions that refuse it: 1e39 rounds to an infinite float32)
+SHIFTS_NOT_FINITE = [
+    ("E0", NAN, ["_FP64", "_FP32"]),
+    ("omega", INF, ["_FP64", "_FP32"]),
+    ("omega", -INF, ["_FP64", "_FP32"]),
+    ("eta", NAN, ["_FP64", "_FP32"]),
+    ("eta", INF, ["_FP64", "_FP32"]),
+    ("omega", 1e39, ["_FP32"]),
+    ("E0", -1e39, ["_FP32"]),
+]
+
+
+@pytest.mark.parametrize("argument,value,refused_in", SHIFTS_NOT_FINITE)
+def test_a_shift_or_broadening_that_is_not_finite_is_refused_by_name(suffix, argument, value, refused_in):
+    h = ring(suffix)
+    arguments = dict(E0=-3.0, omega=1.0, eta=0.1)
+    arguments[argument] = value
+    call = getattr(tv, f"correction_vector_spectral_Serial{suffix}")
+    phi = np.ones(h.dimension(), dtype=PRECISIONS[suffix][0])
+    if suffix in refused_in:
+        with pytest.raises(ValueError, match=rf"^{argument} is not a finite number$"):
+            call(h, phi, **arguments)
+    else:  # a shift of 1e39 in double precision: the weight is 0 to the precision
+        _, weight, _, converged = call(h, phi, **arguments)
+        assert converged is True and 0 <= weight < 1e-70
+
+
+# (omega, E0, eta) whose limit A(omega) = 0 the continued fraction reaches (in double precision a
+# shift of 1e39 leaves a weight of order 1e-79), or the argument it refuses
+SPECTRAL_ARGUMENTS = [
+    ((NAN, 0.0, 0.1), "omega is not a number"),
+    ((0.3, NAN, 0.1), "E0 is not a number"),
+    ((0.3, 0.0, NAN), "eta is not a number"),
+    ((INF, -INF, 0.1), "omega + E0 is not a number"),
+    ((INF, 0.0, 0.1), None),
+    ((-INF, 0.0, 0.1), None),
+    ((0.3, INF, 0.1), None),
+    ((0.3, 0.0, INF), None),
+    ((1e39, 0.0, 0.1), None),
+]
+
+
+@pytest.mark.parametrize("arguments,refusal", SPECTRAL_ARGUMENTS)
+def test_the_spectral_function_refuses_what_is_not_a_number_and_keeps_its_limits(suffix, arguments, refusal):
+    evaluate = getattr(tv, f"evaluate_spectral_function{suffix}")
+    alphas = np.array([0.3, -0.5, 1.1], dtype=REAL[suffix])
+    betas = np.array([0.6, 0.4], dtype=REAL[suffix])
+    omega, e0, eta = arguments
+    if refusal:
+        with pytest.raises(ValueError, match=rf"^{re.escape(refusal)}$"):
+            evaluate(alphas, betas, 1.5, omega, e0, eta)
+    else:
+        assert 0 <= evaluate(alphas, betas, 1.5, omega, e0, eta) < 1e-70
 
 
 def test_apply_keeps_its_arithmetic(suffix):

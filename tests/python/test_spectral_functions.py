@@ -1,4 +1,6 @@
 """Spectral functions against Lehmann sums, dense solves and dense resolvents built in the test."""
+from fractions import Fraction
+
 import numpy as np
 import pytest
 
@@ -22,6 +24,10 @@ def function(name, suffix):
 
 @pytest.fixture
 def excitation(suffix):
+    return excitation_of(suffix)
+
+
+def excitation_of(suffix):
     """H of a chain without symmetry, its ground-state energy and phi = Sz_0 |ground state>, with the
     dense matrix and spectrum."""
     terms = dm.random_field_chain_terms(np.random.default_rng(11), N)
@@ -88,6 +94,53 @@ def test_correction_vector_edge_cases(suffix, excitation):
             state = state[:0]
         x, value, iterations, flag = correction_vector(suffix, hamiltonian_, state, e0, 0.3, **kwargs)
         assert (x.tolist(), value, iterations, flag) == ([0j] * length, 0.0, 0, converged)
+
+
+def exact_resolvent_factors(energies, e0, omega, eta):
+    """eta / ((E_k - e0 - omega)^2 + eta^2) for each level in rational arithmetic, where no square
+    leaves the range, rounded once to a float."""
+    shift, eta = Fraction(e0) + Fraction(omega), Fraction(eta)
+    return np.array([float(eta / ((Fraction(e) - shift) ** 2 + eta**2)) for e in energies])
+
+
+# Shifts and broadenings whose squares leave the range although A(omega) is tiny or 0 and representable;
+# E0 None stands for the ground-state energy.
+EXTREME_FREQUENCIES = [
+    ("_FP64", None, 1e200, 0.1),
+    ("_FP64", None, 0.3, 1e200),
+    ("_FP64", 0.0, -3e160, 2e160),
+    ("_FP64", None, 1e200, 1e190),
+    ("_FP64", 1e308, 1e308, 1e307),  # E0 + omega itself beyond the range
+    ("_FP64", -1e308, -1e308, 1e308),
+    ("_FP32", None, 3e38, 0.1),
+    ("_FP32", None, 0.3, 1e30),
+    ("_FP32", None, 1e30, 1e25),
+    ("_FP32", 3e38, 3e38, 3e38),
+]
+
+
+@pytest.mark.parametrize("precision,e0,omega,eta", EXTREME_FREQUENCIES)
+def test_correction_vector_at_extreme_frequencies_matches_the_exact_lehmann_sum(precision, e0, omega, eta):
+    h, _, energies, vectors, ground, phi = excitation_of(precision)
+    e0 = ground if e0 is None else e0
+    if precision == "_FP32":  # the arguments as the function receives them
+        e0, omega, eta = (float(np.float32(value)) for value in (e0, omega, eta))
+    x, value, iterations, converged = correction_vector(precision, h, phi, e0, omega, eta=eta)
+    factors = exact_resolvent_factors(energies, e0, omega, eta)
+    amplitudes = vectors.conj().T @ phi
+    tiny = float(np.finfo(REAL[precision]).tiny)
+    assert converged is True and 0 < iterations < 500
+    assert value == pytest.approx(float(np.sum(np.abs(amplitudes) ** 2 * factors)) / np.pi,
+                                  rel=TOLERANCE[precision], abs=tiny)
+    expected = vectors @ (factors * amplitudes)
+    assert np.linalg.norm(x - expected) <= TOLERANCE[precision] * np.linalg.norm(expected) + tiny
+
+
+def test_correction_vector_at_an_extreme_frequency_keeps_the_zeros_of_eta_zero(suffix, excitation):
+    h, _, _, _, e0, phi = excitation
+    omega = 1e200 if suffix == "_FP64" else 3e38
+    x, value, iterations, converged = correction_vector(suffix, h, phi, e0, omega, eta=0.0)
+    assert (x.tolist(), value, iterations, converged) == ([0j] * D, 0.0, 0, True)
 
 
 def test_only_the_sum_of_energy_and_frequency_counts(suffix, excitation):

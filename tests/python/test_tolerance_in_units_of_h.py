@@ -3,6 +3,7 @@ below the largest absolute row sum of its stored matrix, cannot resolve H: Lancz
 before the run and return the bits they return with the warning filtered. The 8-site Heisenberg ring
 times s is the fixture; its scale and its ground-state energy come from a dense matrix built here."""
 import decimal
+import functools
 import math
 import re
 import warnings
@@ -13,7 +14,7 @@ import pytest
 import _tarnvex_cpp as tv
 import dense_models as dm
 from conftest import make_sector
-from model_builders import cls, hamiltonian
+from model_builders import cls, hamiltonian, read_matrix
 
 L = 8
 SOLVERS = ["lanczos_ground_state", "lanczos_two_pass", "davidson_lowest"]
@@ -79,11 +80,17 @@ def three_digits_down(x):
 def message(name, suffix, tol, scale):
     return (f"{name}_Serial{suffix}: tol = {tol:.3g} is not below 0.001 times the scale of H, {scale:.3g} (the "
             "power of two at or below its norm bound), so the answer cannot resolve H; pass a tol below "
-            f"{three_digits_down(1e-3 * scale)} in the units of H")
+            f"{three_digits_down(1e-3 * scale)} in the units of H, or {DEFAULT_TOL[name] * scale:.3g} (the default "
+            "tol times that scale) for the accuracy of the default")
 
 
 def named_bound(text):
-    return float(re.search(r"pass a tol below (\S+) in the units of H$", text).group(1))
+    return float(re.search(r"pass a tol below (\S+) in the units of H, ", text).group(1))
+
+
+def named_default(text):
+    return float(re.search(r", or (\S+) \(the default tol times that scale\) for the accuracy of the default$",
+                           text).group(1))
 
 
 @pytest.mark.parametrize("name", SOLVERS)
@@ -159,6 +166,41 @@ def test_the_warning_names_a_tol_that_resolves_h(suffix, name, length, s, tol, b
     basis = tv.SpinHalfBasis(length, make_sector(tv.Sector, use_sz=True, sz2=0))
     h = hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(length, s), suffix)
     _, messages = run(name, suffix, h, tol=tol)
-    assert len(messages) == 1 and messages[0].endswith(f"pass a tol below {bound} in the units of H")
+    assert len(messages) == 1 and f"pass a tol below {bound} in the units of H, or " in messages[0]
     below = named_bound(messages[0]) * (1 - 1e-6)
     assert run(name, suffix, h, tol=below)[1] == []
+
+
+@functools.cache
+def ring_12_ground_energy():
+    basis = tv.SpinHalfBasis(12, make_sector(tv.Sector, use_sz=True, sz2=0))
+    h = hamiltonian(basis, cls("SpinHalfSite", "_FP64")(), dm.heisenberg_ring_terms(12), "_FP64")
+    return np.linalg.eigvalsh(read_matrix(h, "_FP64"))[0]
+
+
+# Following the bound alone leaves the energy of the 12-site ring 5.9e-3 off at tol = 0.0079 (Lanczos);
+# the default tol times the scale is what the unit ring's default gives.
+@pytest.mark.parametrize("name", SOLVERS)
+@pytest.mark.parametrize("s", [1.0, 2.0**-40, 1e-16])
+def test_the_warning_names_the_tol_of_the_default_accuracy(suffix, name, s):
+    length = 12
+    basis = tv.SpinHalfBasis(length, make_sector(tv.Sector, use_sz=True, sz2=0))
+    h = hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(length, s), suffix)
+    exact = ring_12_ground_energy()
+    _, messages = run(name, suffix, h, tol=0.05 * s)
+    assert len(messages) == 1
+    named = named_default(messages[0])
+    assert named == pytest.approx(DEFAULT_TOL[name] * 8 * s, rel=5e-3)
+    function = getattr(tv, f"{name}_Serial{suffix}")
+    unit_ring = hamiltonian(basis, cls("SpinHalfSite", suffix)(), dm.heisenberg_ring_terms(length, 1.0), suffix)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        unit_default = lowest(function(unit_ring))
+        del caught[:]  # the default's own warnings are those of the named tol, below
+        energy = lowest(function(h, tol=named))
+    if suffix == "_FP64" or name != "davidson_lowest":
+        assert [str(w.message) for w in caught] == []
+        assert energy / s == pytest.approx(exact, abs=1e-9 if suffix == "_FP64" else 1e-4)
+    else:  # in single precision Davidson's default lies below its rounding floor, for H at any scale
+        assert len(caught) == 1 and "rounding floor" in str(caught[0].message)
+    assert energy / s == pytest.approx(unit_default, rel=ACCURACY[suffix])
