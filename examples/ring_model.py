@@ -40,9 +40,13 @@ def spin_half_operator(basis, terms):
     return tv.MatrixFreeHamiltonianSerial_FP64(basis, tv.SpinHalfSite_FP64(), ops)
 
 
+def script_name(argv):
+    return pathlib.Path(argv[0]).name
+
+
 def refuse(argv, reason):
     """Ends the program with one line on stderr, naming the script, and exit status 1."""
-    sys.exit(f"{pathlib.Path(argv[0]).name}: {reason}")
+    sys.exit(f"{script_name(argv)}: {reason}")
 
 
 # What the library raises when it refuses an input: a ring too large for the memory or for the
@@ -52,8 +56,8 @@ LIBRARY_REFUSALS = (MemoryError, ValueError, OverflowError, RuntimeError)
 
 def run_reporting_refusals(main):
     """Runs an example's main; an input the library refuses ends it with the first line of the
-    library's message, which says what could not be done (what did not fit, and its size in bytes),
-    instead of a traceback."""
+    library's message, which says what could not be done (what did not fit, and its size), instead of
+    a traceback."""
     try:
         main()
     except LIBRARY_REFUSALS as error:
@@ -61,8 +65,10 @@ def run_reporting_refusals(main):
 
 
 def length_argument(argv, default):
-    """The ring length from the command line: its first argument, else `default`. A length that is
-    not an integer, or too short for a ring, is refused."""
+    """The ring length from the command line: its one argument, else `default`. More arguments, a
+    length that is not an integer, or one too short for a ring, are refused."""
+    if len(argv) > 2:
+        refuse(argv, f"usage: {script_name(argv)} [L] (one argument at most, got {len(argv) - 1})")
     if len(argv) < 2:
         return default
     try:

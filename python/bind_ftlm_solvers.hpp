@@ -137,8 +137,9 @@ void bind_ftlm_dynamics_function(nb::module_& m, const std::string& space, const
            "over time_grid (hbar = 1, times in the inverse units of the couplings) by the finite-temperature "
            "Lanczos method: returns an FTLMDynamicsResult" + suffix +
            " with C(t_k) and its standard errors. A and B must have the dimension of H and are applied as their "
-           "stored matrices, in any units: A s_A and B s_B (any factors s_A, s_B) give s_A s_B times C and its "
-           "errors, and a sample counts as B phi = 0 only when B phi is small against B itself." +
+           "stored matrices, in any units: A s_A and B s_B give conj(s_A s_B) times C, since each operator is "
+           "stored as the adjoint of its sum (for real factors s_A s_B times C; s_A = 1j gives -i C), and "
+           "|s_A s_B| times its errors; a sample counts as B phi = 0 only when B phi is small against B itself." +
            ftlm_sampling_text() +
            " ValueError for a NaN beta, for a C or an error of C beyond the range of the precision (found once "
            "the samples are taken), and for " + phase_refusal_clause + ".")

@@ -36,9 +36,11 @@ void bind_hamiltonian(nb::module_& m, const std::string& space, const std::strin
              "Applies every term of ops to every state of basis, the operator names read by site, and stores the "
              "result. device only matters to the first start of Kokkos. ValueError for a factor on a site outside "
              "the basis, a site type that reads the state codes otherwise than the basis, a coefficient that is "
-             "not a finite number, a matrix entry beyond the range of the precision, or a matrix too large to "
-             "allocate (the message gives its size in bytes); RuntimeError for an operator name the site type "
-             "does not know.")
+             "not a finite number, a matrix entry beyond the range of the precision, or a matrix too large for "
+             "one allocation to address (the message gives its size in bytes; the Heisenberg ring of 52 to 63 "
+             "sites without a sector); MemoryError, with Kokkos' message naming the view and the size it could "
+             "not allocate, for a matrix within that limit but beyond the memory (the ring of 34 or 40 sites "
+             "without a sector); RuntimeError for an operator name the site type does not know.")
         .def("apply", &hamiltonian_apply_binding<Real>,
              ("M x for a vector x of D elements: " + complex_vector_text<Real>() +
               " (ValueError for another length).")

@@ -171,9 +171,13 @@ def test_thermodynamics_agree_with_the_exact_traces_within_their_errors(length):
     ("finite_temperature.py", -4, "a ring needs at least 3 sites, got -4"),
     ("dynamics.py", 0, "a ring needs at least 3 sites, got 0"),
     ("dynamics.py", 5, "the Neel state and the momentum pi need an even ring length, got 5"),
+    ("ground_state.py", (6, 7), "usage: ground_state.py [L] (one argument at most, got 2)"),
+    ("lowest_states.py", (6, "x"), "usage: lowest_states.py [L] (one argument at most, got 2)"),
+    ("dynamics.py", (6, 6, 6), "usage: dynamics.py [L] (one argument at most, got 3)"),
+    ("finite_temperature.py", (6, ""), "usage: finite_temperature.py [L] (one argument at most, got 2)"),
 ])
 def test_an_argument_the_example_cannot_take_ends_it_with_one_line(script, argument, reason):
-    completed = run(EXAMPLES / script, argument)
+    completed = run(EXAMPLES / script, *(argument if isinstance(argument, tuple) else (argument,)))
     assert completed.returncode != 0
     assert completed.stdout == ""
     assert completed.stderr == f"{script}: {reason}\n"

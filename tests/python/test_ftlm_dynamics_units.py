@@ -98,6 +98,18 @@ def test_correlations_scale_with_a_and_b(unit_results, suffix, case):
         np.testing.assert_allclose(found.correlation_errors, expected_errors, rtol=RELATIVE[suffix], atol=size)
 
 
+# Each operator is stored as the adjoint of its sum, so a complex factor enters conjugated.
+@pytest.mark.parametrize("s_a,s_b", [(1j, 1.0), (1.0, -1j), (2j, 0.5 - 0.5j)])
+def test_complex_factors_give_the_conjugate_product_times_the_correlations(suffix, s_a, s_b):
+    unit = dynamics(suffix, operator(SZ0, suffix), operator(RING, suffix))
+    found = dynamics(suffix, operator(SZ0, suffix, s_a), operator(RING, suffix, s_b))
+    factor = np.conj(s_a * s_b)
+    size = RELATIVE[suffix] * abs(factor) * np.abs(unit.correlations).max()
+    np.testing.assert_allclose(found.correlations, factor * np.asarray(unit.correlations), rtol=0, atol=size)
+    np.testing.assert_allclose(found.correlation_errors, abs(factor) * np.asarray(unit.correlation_errors),
+                               rtol=RELATIVE[suffix], atol=size)
+
+
 def test_a_correlation_beyond_the_range_is_refused(suffix):
     for s in BEYOND_RANGE[suffix]:
         sz0 = operator(SZ0, suffix, s)
