@@ -1,8 +1,10 @@
 // The Jacobi eigen-solver on random dense complex Hermitian matrices, against the
 // solver as it was when every pivot came from a search of the whole upper triangle
 // (the reference of the C++ tests), measured side by side in one process.
-//   bench_hermitian_jacobi [--without-full-search] [n ...]     (n = 100 300 600 by default)
-// The full search grows as n^4; --without-full-search times the solver alone.
+//   bench_hermitian_jacobi [--without-full-search] [n ...]     (n = 50 100 150 200 by default)
+// The full search grows as n^4: the defaults take about a minute and a half, n = 300 about five
+// minutes more and n = 600 over an hour; --without-full-search times the solver alone. Each
+// size prints its line as soon as it is measured, also into a pipe.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
         else
             orders.push_back(std::strtoul(argv[i], nullptr, 10));
     }
-    if (orders.empty()) orders = {100, 300, 600};
+    if (orders.empty()) orders = {50, 100, 150, 200};
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::printf("%6s %12s %16s %8s %10s\n", "n", "solver s", "full search s", "ratio", "same bits");
     for (const auto n : orders) {
         const Matrix a = random_hermitian(n);
