@@ -113,12 +113,16 @@ struct UnitScaling {
 
 // Squares of b, after phi and, if eta is extreme too, b have been brought to unit scale
 // where they were out of range; an exact power of two leaves the solve's steps as they were.
+// Where the shift dwarfs H, eta at the operator's scale may be tiny, and then b in range says
+// nothing of phi, whose product with the solution gives the weight: phi goes to unit scale first.
 template <class Real>
-double scaled_right_hand_side(const ComplexVector<Real>& phi, Real eta, const ComplexVector<Real>& b,
-                              UnitScaling& scaling) {
+double scaled_right_hand_side(const ComplexVector<Real>& phi, const ShiftedOperator<Real>& op,
+                              const ComplexVector<Real>& b, UnitScaling& scaling) {
+    if (op.extra != 0) scaling.phi = rescale_to_unit(phi.data(), phi.extent(0));
+    const Real eta = op.eta;
     double squares = right_hand_side(phi, eta, b);
     if (solvable_at_own_scale<Real>(squares)) return squares;
-    scaling.phi = rescale_to_unit(phi.data(), phi.extent(0));
+    scaling.phi += rescale_to_unit(phi.data(), phi.extent(0));
     squares = right_hand_side(phi, eta, b);
     if (solvable_at_own_scale<Real>(squares)) return squares;
     scaling.b = rescale_to_unit(b.data(), b.extent(0));
@@ -146,7 +150,7 @@ CorrectionVectorResult<Real> correction_vector_at_unit_scale(const SerialHamilto
     const auto b = labelled<Real>("tarnvex::cv::b", dim);
     copy_to_view(Op_psi0, phi);
     UnitScaling scaling;
-    const Real bnorm = static_cast<Real>(std::sqrt(scaled_right_hand_side(phi, eta, b, scaling)));
+    const Real bnorm = static_cast<Real>(std::sqrt(scaled_right_hand_side(phi, op, b, scaling)));
     if (bnorm == 0) return {HostVector<Real>(dim), 0, 0, true};
     if (max_iter < 0) throw std::invalid_argument("max_iter must be non-negative");
 

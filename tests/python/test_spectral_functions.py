@@ -97,42 +97,45 @@ def test_correction_vector_edge_cases(suffix, excitation):
 
 
 def exact_resolvent_factors(energies, e0, omega, eta):
-    """eta / ((E_k - e0 - omega)^2 + eta^2) for each level in rational arithmetic, where no square
-    leaves the range, rounded once to a float."""
+    """eta / ((E_k - e0 - omega)^2 + eta^2) for each level, exact in rational arithmetic, where no
+    square leaves the range."""
     shift, eta = Fraction(e0) + Fraction(omega), Fraction(eta)
-    return np.array([float(eta / ((Fraction(e) - shift) ** 2 + eta**2)) for e in energies])
+    return [eta / ((Fraction(e) - shift) ** 2 + eta**2) for e in energies]
 
 
-# Shifts and broadenings whose squares leave the range although A(omega) is tiny or 0 and representable;
-# E0 None stands for the ground-state energy.
+# Shifts and broadenings whose squares leave the range although A(omega) is tiny or 0 and representable,
+# for op_psi0 = scale phi; E0 None stands for the ground-state energy.
 EXTREME_FREQUENCIES = [
-    ("_FP64", None, 1e200, 0.1),
-    ("_FP64", None, 0.3, 1e200),
-    ("_FP64", 0.0, -3e160, 2e160),
-    ("_FP64", None, 1e200, 1e190),
-    ("_FP64", 1e308, 1e308, 1e307),  # E0 + omega itself beyond the range
-    ("_FP64", -1e308, -1e308, 1e308),
-    ("_FP32", None, 3e38, 0.1),
-    ("_FP32", None, 0.3, 1e30),
-    ("_FP32", None, 1e30, 1e25),
-    ("_FP32", 3e38, 3e38, 3e38),
+    ("_FP64", None, 1e200, 0.1, 1.0),
+    ("_FP64", None, 0.3, 1e200, 1.0),
+    ("_FP64", 0.0, -3e160, 2e160, 1.0),
+    ("_FP64", None, 1e200, 1e190, 1.0),
+    ("_FP64", 1e308, 1e308, 1e307, 1.0),  # E0 + omega itself beyond the range
+    ("_FP64", -1e308, -1e308, 1e308, 1.0),
+    ("_FP64", None, 1e206, 0.1, 1e275),  # |op_psi0|^2 beyond the range, A(omega) of order 1e136
+    ("_FP32", None, 3e38, 0.1, 1.0),
+    ("_FP32", None, 0.3, 1e30, 1.0),
+    ("_FP32", None, 1e30, 1e25, 1.0),
+    ("_FP32", 3e38, 3e38, 3e38, 1.0),
+    ("_FP32", None, 1e30, 0.1, 1e30),
 ]
 
 
-@pytest.mark.parametrize("precision,e0,omega,eta", EXTREME_FREQUENCIES)
-def test_correction_vector_at_extreme_frequencies_matches_the_exact_lehmann_sum(precision, e0, omega, eta):
+@pytest.mark.parametrize("precision,e0,omega,eta,scale", EXTREME_FREQUENCIES)
+def test_correction_vector_at_extreme_frequencies_matches_the_exact_lehmann_sum(precision, e0, omega, eta, scale):
     h, _, energies, vectors, ground, phi = excitation_of(precision)
     e0 = ground if e0 is None else e0
     if precision == "_FP32":  # the arguments as the function receives them
         e0, omega, eta = (float(np.float32(value)) for value in (e0, omega, eta))
-    x, value, iterations, converged = correction_vector(precision, h, phi, e0, omega, eta=eta)
+    x, value, iterations, converged = correction_vector(precision, h, scale * phi, e0, omega, eta=eta)
     factors = exact_resolvent_factors(energies, e0, omega, eta)
     amplitudes = vectors.conj().T @ phi
+    weights = [Fraction(float(abs(a))) ** 2 for a in amplitudes]
     tiny = float(np.finfo(REAL[precision]).tiny)
     assert converged is True and 0 < iterations < 500
-    assert value == pytest.approx(float(np.sum(np.abs(amplitudes) ** 2 * factors)) / np.pi,
-                                  rel=TOLERANCE[precision], abs=tiny)
-    expected = vectors @ (factors * amplitudes)
+    weight = float(sum(w * f for w, f in zip(weights, factors)) * Fraction(scale) ** 2) / np.pi
+    assert value == pytest.approx(weight, rel=TOLERANCE[precision], abs=tiny)
+    expected = vectors @ (np.array([float(f * Fraction(scale)) for f in factors]) * amplitudes)
     assert np.linalg.norm(x - expected) <= TOLERANCE[precision] * np.linalg.norm(expected) + tiny
 
 
