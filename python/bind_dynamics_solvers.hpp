@@ -62,11 +62,20 @@ void bind_davidson_lowest(nb::module_& m, const std::string& space, const std::s
          "|Hx - theta x|. " + unresolvable_tol_doc() +
          " Equal calls return the same bits. The run stops after at most " +
          std::to_string(davidson_iteration_limit) +
-         " iterations and issues a RuntimeWarning when a residual is still above tol. A tol below the rounding "
-         "floor of the precision for H (the residual that rounding leaves, a few to some tens of eps times the "
-         "scale of H, which no max_subspace lowers) cannot be met: the warning then says so and names a tol that "
-         "can be met, and in single precision points to the double-precision function; otherwise it advises a "
-         "larger max_subspace or tol. "
+         " iterations and issues a RuntimeWarning when a residual is still above tol. Rounding leaves a residual "
+         "of a few to some tens of eps times the scale of H, the rounding floor of the precision for H; in single "
+         "precision the default tol of 1e-8 lies below it for ordinary H, so a default call warns and names the "
+         "tol it meets. A run whose largest residual came within " +
+         three_digits(davidson_rounding_floor_in_eps) +
+         " eps times the scale of H but not down to tol is judged by its trend, still falling when the least "
+         "largest residual of its last " + std::to_string(davidson_falling_window) + " iterations lies " +
+         std::to_string(davidson_falling_factor) +
+         " times below the least before them: one still falling at the iteration limit towards a tol of at "
+         "least " + three_digits(davidson_typical_floor_in_eps) +
+         " eps times the scale of H is told to raise max_subspace or tol; any other is told whether it was still "
+         "falling near the rounding floor or stopped falling there, and given first the tol that the same call "
+         "meets, then, in single precision, the double-precision function, then a larger max_subspace, which may "
+         "help or not. A run farther from the floor is told to raise max_subspace or tol. "
          "ValueError for an eigenvalue beyond the range of the precision.")
             .c_str());
 }

@@ -52,24 +52,44 @@ inline std::string three_digits_at_least(double x) {
     return three_digits(1.01 * x);
 }
 
-// The residual that rounding leaves, in units of the precision's epsilon times the scale of H
-// (2^-e, the power of two at or below its norm bound; the search runs at unit scale). On rings,
-// Hubbard, t-J, spin-1 and all-to-all models with 1 to 40 states and spaces of 8 to 160, the
-// runs that no larger space improved came no lower than 0.3 to 61 of these units and stayed
-// below about 70 once there; the runs a larger space improved stood above 100, save a few in
-// double precision that were still converging into the floor when the iteration limit came.
+// The band near the residual that rounding leaves, in units of the precision's epsilon times the
+// scale of H (2^-e, the power of two at or below its norm bound; the search runs at unit scale).
+// On rings, Hubbard, t-J, spin-1 and all-to-all models with 1 to 40 states and spaces of 8 to 160,
+// the runs that no larger space improved came no lower than 0.3 to 61 of these units and stayed
+// below about 70 once there. A run within the band may still have been cut off by the iteration
+// limit instead: its trend at the end tells the two apart where it can.
 constexpr double davidson_rounding_floor_in_eps = 100;
+
+// Where the floors themselves lie, in the same units: the runs that stopped falling in the band
+// and that no larger space brought to their tol stood at a median of 4 to 5 for one state and of
+// 10 to 17 for two to four. Of the runs in the band still falling towards a tol below this, nine in
+// ten did not meet it with a space of 40 or 80 either; of those still falling towards a larger
+// tol, five in six did.
+constexpr double davidson_typical_floor_in_eps = 10;
+
+// count times the precision's epsilon times the scale of H, in the units of H.
+template <class Real>
+double eps_times_scale_of(const SerialHamiltonian<Real>& H, double count) {
+    return std::ldexp(count * std::numeric_limits<Real>::epsilon(), -H.unit_exponent());
+}
 
 template <class Real>
 double davidson_rounding_floor(const SerialHamiltonian<Real>& H) {
-    return std::ldexp(davidson_rounding_floor_in_eps * std::numeric_limits<Real>::epsilon(), -H.unit_exponent());
+    return eps_times_scale_of(H, davidson_rounding_floor_in_eps);
 }
 
-// Whether tol lies below what the run reached and the run reached the rounding floor: then no
-// space meets tol, only a larger tol or a finer precision. A NaN tol is below nothing.
+// Whether the run came within the rounding floor and yet not down to tol: then rounding may be
+// what stops it. A NaN tol is below nothing.
 template <class Real>
-bool tol_below_rounding_floor(const DavidsonResult<Real>& result, Real tol, const SerialHamiltonian<Real>& H) {
+bool short_of_tol_near_rounding_floor(const DavidsonResult<Real>& result, Real tol, const SerialHamiltonian<Real>& H) {
     return tol < result.smallest_largest_residual && result.smallest_largest_residual <= davidson_rounding_floor(H);
+}
+
+// Whether the iteration limit cut the run off on its way to a tol above where the floors lie:
+// then room, not rounding, is what it lacked.
+template <class Real>
+bool cut_off_above_the_floors(const DavidsonResult<Real>& result, Real tol, const SerialHamiltonian<Real>& H) {
+    return result.still_falling && tol >= eps_times_scale_of(H, davidson_typical_floor_in_eps);
 }
 
 // A tol that the same call meets. With one state, tol only decides when the run stops: the
@@ -81,21 +101,27 @@ double tol_that_can_be_met(const DavidsonResult<Real>& result, const SerialHamil
     return result.eigenvalues.size() == 1 ? result.smallest_largest_residual : davidson_rounding_floor(H);
 }
 
-// The double-precision function of the same name, for a tol that single precision cannot meet.
+// The double-precision function of the same name, whose floor lies far below single precision's.
 template <class Real>
-std::string finer_precision_advice(const std::string& function) {
+std::string finer_precision_option(const std::string& function) {
     if constexpr (std::is_same_v<Real, float>)
-        return " or use " + function.substr(0, function.rfind('_')) + "_FP64";
+        return ", use " + function.substr(0, function.rfind('_')) + "_FP64";
     else
         return "";
 }
 
+// Near the floor the remedy that surely works comes first; a larger space may lower the floor a
+// little or not at all.
 template <class Real>
 std::string davidson_advice(const std::string& function, const DavidsonResult<Real>& result, Real tol,
                             const SerialHamiltonian<Real>& H) {
-    if (!tol_below_rounding_floor(result, tol, H)) return "; raise max_subspace or tol";
-    return ", which is below the rounding floor of this precision for H; raise tol to " +
-           three_digits_at_least(tol_that_can_be_met(result, H)) + finer_precision_advice<Real>(function);
+    if (!short_of_tol_near_rounding_floor(result, tol, H)) return "; raise max_subspace or tol";
+    if (cut_off_above_the_floors(result, tol, H))
+        return "; the largest residual was still falling at the iteration limit: raise max_subspace or tol";
+    const std::string trend = result.still_falling ? "was still falling" : "stopped falling";
+    return "; the largest residual " + trend + " near the rounding floor of this precision for H: raise tol to " +
+           three_digits_at_least(tol_that_can_be_met(result, H)) + finer_precision_option<Real>(function) +
+           " or raise max_subspace";
 }
 
 template <class Real>

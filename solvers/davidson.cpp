@@ -247,15 +247,41 @@ ComplexBlock<Real> preconditioned_again(const SerialHamiltonian<Real>& H, const 
     return columns(corrections, 0, dropped.size());
 }
 
+// The largest residual of every iteration so far, from which the record of a run is read.
+template <class Real>
+class LargestResiduals {
+public:
+    void add(Real largest_residual) { values_.push_back(largest_residual); }
+    std::int32_t iterations() const { return static_cast<std::int32_t>(values_.size()); }
+    Real last() const { return values_.back(); }
+    Real least() const { return least_of(0, values_.size()); }
+
+    bool still_falling() const {
+        const std::size_t window = std::min<std::size_t>(values_.size(), davidson_falling_window);
+        const std::size_t split = values_.size() - window;
+        return davidson_falling_factor * least_of(split, values_.size()) < least_of(0, split);
+    }
+
+private:
+    // The least of the iterations [first, end), NaN ones passed over: infinite when no other is left.
+    Real least_of(std::size_t first, std::size_t end) const {
+        Real least = std::numeric_limits<Real>::infinity();
+        for (std::size_t h = first; h < end; ++h) least = std::min(least, values_[h]);  // a NaN leaves it
+        return least;
+    }
+
+    std::vector<Real> values_;
+};
+
 template <class Real>
 DavidsonResult<Real> ritz_result(const ComplexBlock<Real>& x, const HermitianEigenResult<Real>& ritz,
-                                 std::int32_t iterations, bool converged, Real largest_residual,
-                                 Real smallest_largest_residual) {
+                                 const LargestResiduals<Real>& residuals, bool converged) {
     DavidsonResult<Real> result;
-    result.iterations = iterations;
+    result.iterations = residuals.iterations();
     result.converged = converged;
-    result.largest_residual = largest_residual;
-    result.smallest_largest_residual = smallest_largest_residual;
+    result.largest_residual = residuals.last();
+    result.smallest_largest_residual = residuals.least();
+    result.still_falling = residuals.still_falling();
     for (std::size_t j = 0; j < x.extent(1); ++j) {
         result.eigenvalues.push_back(ritz.eigenvalues[j]);
         const auto ev = column<Real>(x, j);
@@ -283,7 +309,7 @@ DavidsonResult<Real> davidson_at_unit_scale(const SerialHamiltonian<Real>& H, st
     const ComplexBlock<Real> corrections = uninitialised_block<Real>("t", dim, k);
     fill_start_block(H.diagonal_view(), corrections);
     space.expand(H, corrections);  // orthonormalised like corrections, into the empty space
-    Real smallest_largest_residual = std::numeric_limits<Real>::infinity();
+    LargestResiduals<Real> largest_residuals;
     for (std::int32_t h = 0;; ++h) {
         const auto ritz = hermitian_jacobi_eigen(space.projected_matrix());
         const RitzCoefficients<Real> coefficients(ritz, space.size(), k);
@@ -297,12 +323,11 @@ DavidsonResult<Real> davidson_at_unit_scale(const SerialHamiltonian<Real>& H, st
             precondition(H, ritz.eigenvalues[j], column<Real>(residuals, j), column<Real>(corrections, pairs.size()));
             pairs.push_back(j);
         }
-        smallest_largest_residual = std::min(smallest_largest_residual, largest_residual);  // a NaN leaves it
+        largest_residuals.add(largest_residual);
         const std::size_t unconverged = pairs.size();
         const bool converged = unconverged == 0;
         if (converged || h == davidson_iteration_limit - 1)
-            return ritz_result(RitzVectors<Real>(space, coefficients).x, ritz, h + 1, converged, largest_residual,
-                               smallest_largest_residual);
+            return ritz_result(RitzVectors<Real>(space, coefficients).x, ritz, largest_residuals, converged);
         if (static_cast<std::int64_t>(space.size() + unconverged) > max_sub) {
             const RitzVectors<Real> pairs(space, coefficients);
             space.restart(pairs.x, pairs.hx);

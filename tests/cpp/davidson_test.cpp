@@ -1,5 +1,6 @@
-// What Python cannot see of Davidson: the iteration count, the convergence flag and how
-// close the run came to its tolerance, on models whose answer is known without any solver.
+// What Python cannot see of Davidson: the iteration count, the convergence flag, how close the
+// run came to its tolerance and whether it was still falling, on models whose answer is known
+// without any solver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,7 +50,7 @@ class Davidson : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(Davidson, Precisions);
 
-TYPED_TEST(Davidson, IterationsAndConvergence) {
+TYPED_TEST(Davidson, IterationsConvergenceAndTrend) {
     using Real = TypeParam;
     struct Case {
         std::string name;
@@ -59,15 +60,21 @@ TYPED_TEST(Davidson, IterationsAndConvergence) {
         std::int32_t iterations;  // -1: more than one, fewer than the limit
         bool converged;
         std::size_t states;
+        bool still_falling;
     };
+    const bool double_precision = sizeof(Real) == 8;
     const Case cases[] = {
-        {"empty Hamiltonian", empty<Real>(), 2, 20, 1e-4f, 0, false, 0},
-        {"no state wanted", ring<Real>(6), 0, 20, 1e-4f, 1, true, 0},
-        {"diagonal: the random part of the start is removed", field_chain<Real>(), 3, 20, 1e-4f, -1, true, 3},
-        {"more states than the dimension", ring<Real>(4), 10, 20, 1e-4f, 1, true, 6},
-        {"unreachable tolerance", ring<Real>(6), 1, 20, -1, 100, false, 1},
-        {"ring", ring<Real>(10), 2, 20, 1e-4f, -1, true, 2},
-        {"ring with restarts on every growth", ring<Real>(10), 1, 2, 1e-4f, -1, true, 1},
+        {"empty Hamiltonian", empty<Real>(), 2, 20, 1e-4f, 0, false, 0, false},
+        {"no state wanted", ring<Real>(6), 0, 20, 1e-4f, 1, true, 0, false},
+        {"diagonal: the random part of the start is removed", field_chain<Real>(), 3, 20, 1e-4f, -1, true, 3, true},
+        {"more states than the dimension: nothing before the one iteration", ring<Real>(4), 10, 20, 1e-4f, 1, true, 6,
+         true},
+        {"unreachable tolerance: stalled at the rounding floor", ring<Real>(6), 1, 20, -1, 100, false, 1, false},
+        // The same call stalls at the floor of single precision and is cut off while still
+        // converging in double precision.
+        {"unreachable tolerance in a space of three", ring<Real>(10), 1, 3, -1, 100, false, 1, double_precision},
+        {"ring", ring<Real>(10), 2, 20, 1e-4f, -1, true, 2, true},
+        {"ring with restarts on every growth: slow to the end", ring<Real>(10), 1, 2, 1e-4f, -1, true, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,6 +86,7 @@ TYPED_TEST(Davidson, IterationsAndConvergence) {
             EXPECT_EQ(result.iterations, c.iterations);
         }
         EXPECT_EQ(result.converged, c.converged);
+        EXPECT_EQ(result.still_falling, c.still_falling);
         // A converged run is closest at its last iteration, in the same units.
         if (result.converged) EXPECT_EQ(result.smallest_largest_residual, result.largest_residual);
         EXPECT_LE(result.smallest_largest_residual, result.largest_residual);

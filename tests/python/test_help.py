@@ -94,7 +94,12 @@ def key_docstrings(s):
                                                   complex_dtype, "op_psi0 of another length than D, or one holding",
                                                   "E0, omega or eta that is NaN or infinite", "of any size"],
         f"evaluate_spectral_function{s}": ["A(omega)", real_dtype, "omega, E0 or eta that is NaN", "limit 0"],
-        f"davidson_lowest_Serial{s}": [f"DavidsonResult{s}", "ascending"],
+        f"davidson_lowest_Serial{s}": [f"DavidsonResult{s}", "ascending",
+                                       "the default tol of 1e-8 lies below it for ordinary H",
+                                       "last 10 iterations lies 10 times below the least before them",
+                                       "still falling at the iteration limit towards a tol of at least 10 eps",
+                                       "given first the tol that the same call meets, then, in single precision, "
+                                       "the double-precision function, then a larger max_subspace"],
         f"time_evolve_Serial{s}": [f"RealTimeResult{s}", "exp(-iHt)", "hbar = 1",
                                    "psi0 of another length than D, or one holding a NaN or an infinity"],
         f"ftlm_Serial{s}": [f"FTLMResult{s}", "n_random <= 0 or n_steps <= 0 give a result whose Z, F, U"],

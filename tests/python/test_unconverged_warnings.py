@@ -35,6 +35,13 @@ def ring_hopping(length):
                       [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
 
 
+def chain_hopping(length):
+    """Hopping -1 of both spins, both ways, between the neighbours of an open chain."""
+    bonds = [(i, i + 1) for i in range(length - 1)]
+    return [(-1.0, [(a, j), (c, i)]) for i, j in bonds + [(j, i) for i, j in bonds]
+            for a, c in [("CUp", "CdagUp"), ("CDn", "CdagDn")]]
+
+
 def electron_sector(nup, ndn):
     return make_sector(tv.Sector, use_nup=True, nup=nup, use_ndn=True, ndn=ndn)
 
@@ -43,6 +50,26 @@ def hubbard_ring(length, suffix, u=4.0):
     interaction = [(u, [("Nupdn", i)]) for i in range(length)]
     return hamiltonian(tv.HubbardBasis(length, electron_sector(length // 2, length - length // 2)),
                        cls("HubbardSite", suffix)(), ring_hopping(length) + interaction, suffix)
+
+
+def hubbard_ring_of_every_filling(length, suffix, u=4.0, mu=2.0):
+    interaction = [(u, [("Nupdn", i)]) for i in range(length)]
+    chemical = [(-mu, [(n, i)]) for i in range(length) for n in ("Nup", "Ndn")]
+    return hamiltonian(tv.HubbardBasis(length), cls("HubbardSite", suffix)(),
+                       ring_hopping(length) + interaction + chemical, suffix)
+
+
+def open_t_j_chain(length, suffix, j=0.5, units=1.0):
+    """Hopping without double occupation and j S_i.S_{i+1}, over every filling."""
+    exchange = []
+    for i in range(length - 1):
+        k = i + 1
+        exchange += [(j / 4 * sign, [(a, i), (b, k)]) for a, b, sign in
+                     [("Nup", "Nup", 1), ("Ndn", "Ndn", 1), ("Nup", "Ndn", -1), ("Ndn", "Nup", -1)]]
+        exchange += [(j / 2, [("CUp", k), ("CdagDn", k), ("CDn", i), ("CdagUp", i)]),
+                     (j / 2, [("CDn", k), ("CdagUp", k), ("CUp", i), ("CdagDn", i)])]
+    terms = [(units * coeff, factors) for coeff, factors in chain_hopping(length) + exchange]
+    return hamiltonian(tv.TJBasis(length), cls("TJSite", suffix)(), terms, suffix)
 
 
 def t_j_ring(length, suffix, j=0.5):
@@ -146,10 +173,22 @@ def test_davidson_short_of_room_is_told_to_raise_max_subspace():
 def davidson_warning(message):
     """(largest residual, tol, advice, the tol the advice names or None) of a Davidson warning."""
     match = re.match(r"^davidson_lowest_Serial_FP(?:32|64): not converged after 100 iterations: "
-                     r"largest residual (\S+) is not within tol = ([^,;]+)(.*)$", message)
+                     r"largest residual (\S+) is not within tol = ([^;]+)(.*)$", message)
     assert match, message
-    named = re.search(r"raise tol to (\S+)", match.group(3))
+    named = re.search(r"raise tol to ([^\s,]+)", match.group(3))
     return float(match.group(1)), float(match.group(2)), match.group(3), named and float(named.group(1))
+
+
+def expected_advice(suffix, verdict, met):
+    """The advice of each verdict: far from the floor, cut off while falling, or near the floor
+    where the run cannot tell whether room would help (its trend named)."""
+    if verdict == "far":
+        return "; raise max_subspace or tol"
+    if verdict == "cut off":
+        return "; the largest residual was still falling at the iteration limit: raise max_subspace or tol"
+    finer = ", use davidson_lowest_Serial_FP64" if suffix == "_FP32" else ""
+    return (f"; the largest residual {verdict} near the rounding floor of this precision for H: "
+            f"raise tol to {met:.3g}{finer} or raise max_subspace")
 
 
 FLOOR_MODELS = {
@@ -158,6 +197,8 @@ FLOOR_MODELS = {
     "hubbard 6": lambda suffix: hubbard_ring(6, suffix, u=8.0),
     "t-J 8": lambda suffix: t_j_ring(8, suffix),
     "spin-1 ring 6": lambda suffix: spin_one_ring(6, suffix),
+    "hubbard 4 of every filling": lambda suffix: hubbard_ring_of_every_filling(4, suffix),
+    "open t-J 5": lambda suffix: open_t_j_chain(5, suffix),
 }
 
 # Single precision at its default tol and at 1e-6, double precision at a tol below its floor,
@@ -177,14 +218,13 @@ FLOOR_CASES = [
 
 
 @pytest.mark.parametrize("suffix,model,n_eig,tol", FLOOR_CASES)
-def test_davidson_below_the_rounding_floor_names_a_tol_it_meets(suffix, model, n_eig, tol):
+def test_davidson_stalled_at_the_rounding_floor_names_a_tol_it_meets(suffix, model, n_eig, tol):
     run = solver("davidson_lowest", suffix)
     h = FLOOR_MODELS[model](suffix)
     _, messages = call_recording(run, h, n_eig=n_eig, tol=tol)
     assert len(messages) == 1
     residual, _, advice, met = davidson_warning(messages[0])
-    finer = " or use davidson_lowest_Serial_FP64" if suffix == "_FP32" else ""
-    assert advice == f", which is below the rounding floor of this precision for H; raise tol to {met:.3g}{finer}"
+    assert advice == expected_advice(suffix, "stopped falling", met)
     assert tol < met <= 100 * residual
     result, messages = call_recording(run, h, n_eig=n_eig, tol=met)
     assert messages == []
@@ -192,26 +232,59 @@ def test_davidson_below_the_rounding_floor_names_a_tol_it_meets(suffix, model, n
     np.testing.assert_allclose(result.eigenvalues, exact, rtol=0, atol=2 * met)  # within the residual met
 
 
-@pytest.mark.parametrize("suffix,n_eig,tol,floor", [
-    ("_FP32", 1, 1e-8, True),
-    ("_FP64", 1, 1e-15, True),
-    ("_FP64", 3, 1e-15, False),  # three states in a space of 20 end far above the floor
+# One state each, near the rounding floor. The first run is cut off by the iteration limit while
+# its residual still falls; the second falls alike, towards a tol below where the floors lie; the
+# third stalls, although a larger space happens to meet its tol.
+NEAR_FLOOR_CASES = [
+    ("_FP64", "open t-J 5", 1e-14, "cut off", True),
+    ("_FP64", "open t-J 5", 1e-15, "was still falling", False),
+    ("_FP32", "hubbard 4 of every filling", 1e-5, "stopped falling", True),
+]
+
+
+@pytest.mark.parametrize("suffix,model,tol,verdict,larger_space_meets_tol", NEAR_FLOOR_CASES)
+def test_davidson_near_the_rounding_floor_names_remedies_that_work_first(suffix, model, tol, verdict,
+                                                                         larger_space_meets_tol):
+    h = FLOOR_MODELS[model](suffix)
+    exact = np.linalg.eigvalsh(read_matrix(h, suffix).astype(complex))[0]
+    _, messages = call_recording(solver("davidson_lowest", suffix), h, tol=tol)
+    assert len(messages) == 1
+    _, _, advice, met = davidson_warning(messages[0])
+    assert advice == expected_advice(suffix, verdict, met)
+    remedies = {"larger space": (suffix, dict(max_subspace=40, tol=tol))}
+    if met is not None:
+        remedies["the tol named"] = (suffix, dict(tol=met))
+    if suffix == "_FP32":
+        remedies["double precision"] = ("_FP64", dict(tol=tol))
+    for remedy, (precision, kwargs) in remedies.items():
+        result, messages = call_recording(solver("davidson_lowest", precision), FLOOR_MODELS[model](precision),
+                                          **kwargs)
+        if remedy == "larger space" and not larger_space_meets_tol:
+            assert len(messages) == 1
+            continue
+        assert messages == [], remedy
+        assert result.eigenvalues[0] == pytest.approx(exact, abs=2 * kwargs["tol"]), remedy
+
+
+@pytest.mark.parametrize("suffix,model,n_eig,tol,verdict", [
+    ("_FP32", "ring 12", 1, 1e-8, "stopped falling"),
+    ("_FP64", "ring 12", 1, 1e-15, "stopped falling"),
+    ("_FP64", "ring 12", 3, 1e-15, "far"),  # three states in a space of 20 end far above the floor
+    ("_FP64", "open t-J 5", 1, 1e-14, "cut off"),
 ])
-def test_davidson_verdict_does_not_depend_on_the_units_of_h(suffix, n_eig, tol, floor):
+def test_davidson_verdict_does_not_depend_on_the_units_of_h(suffix, model, n_eig, tol, verdict):
+    scaled = {"ring 12": lambda s: ring(12, suffix, s), "open t-J 5": lambda s: open_t_j_chain(5, suffix, units=s)}
     warnings_at = {}
     for s in [1.0, 2.0**-40, 2.0**60]:
-        _, messages = call_recording(solver("davidson_lowest", suffix), ring(12, suffix, s), n_eig=n_eig,
-                                     tol=tol * s)
+        _, messages = call_recording(solver("davidson_lowest", suffix), scaled[model](s), n_eig=n_eig, tol=tol * s)
         assert len(messages) == 1
         warnings_at[s] = davidson_warning(messages[0])
-    residual, _, advice, met = warnings_at[1.0]
-    assert (met is not None) == floor and ("max_subspace" in advice) != floor
+    residual, _, _, met = warnings_at[1.0]
     for s, (scaled_residual, _, scaled_advice, scaled_met) in warnings_at.items():
         assert scaled_residual == pytest.approx(residual * s, rel=1e-2)
-        if floor:
+        assert scaled_advice == expected_advice(suffix, verdict, scaled_met)
+        if met is not None:
             assert scaled_met == pytest.approx(met * s, rel=2e-2)
-        else:
-            assert scaled_advice == advice
 
 
 def test_davidson_nan_tol_is_never_met(suffix):
