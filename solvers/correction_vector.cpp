@@ -24,10 +24,16 @@ Kokkos::complex<Real> real_scalar(Real a) {
 // s = E0 + omega and eta at that scale. extra is 0 unless the shift or eta is so large that
 // their squares would leave the range; it then brings the larger of them to unit size, and
 // what H adds to the shift falls below the resolution of the precision.
+// eta enters twice. Squared in the operator, it may underflow harmlessly beside the square of
+// the shift; as the factor of the right-hand side it must keep its digits, which it loses where
+// that scale takes it below the normal range (a shift that dwarfs eta, or eta below H). There
+// the right-hand side takes eta as rhs_eta times 2^eta_exponent, rhs_eta of unit size.
 template <class Real>
 struct ShiftedOperator {
     Real s = 0, eta = 0;
     int extra = 0;
+    Real rhs_eta = 0;
+    int eta_exponent = 0;
 };
 
 // The binary exponent, relative to the scale of H, up to which the shift and eta are taken as
@@ -53,13 +59,25 @@ int scaled_exponent(Real value, int exponent) {
     return std::ilogb(value) + exponent;
 }
 
+// The binary exponent of eta at the operator's scale where it lies below the normal range there;
+// 0 where it stays normal, which keeps those calls as they were.
+template <class Real>
+int carried_eta_exponent(Real eta, int operator_exponent) {
+    const int exponent = scaled_exponent(eta, operator_exponent);
+    const bool below_normal = exponent != std::numeric_limits<int>::min() &&
+                              exponent < std::numeric_limits<Real>::min_exponent - 1;
+    return below_normal ? exponent : 0;
+}
+
 template <class Real>
 ShiftedOperator<Real> shifted_operator(Real E0, Real omega, Real eta, int unit_exponent) {
     const auto [shift, shift_exponent] = frequency_shift(E0, omega);
     const int largest = std::max(scaled_exponent(shift, shift_exponent + unit_exponent),
                                  scaled_exponent(eta, unit_exponent));
     const int extra = largest > largest_unscaled_shift_exponent<Real> ? largest : 0;
-    return {std::ldexp(shift, shift_exponent + unit_exponent - extra), std::ldexp(eta, unit_exponent - extra), extra};
+    const int eta_exponent = carried_eta_exponent(eta, unit_exponent - extra);
+    return {std::ldexp(shift, shift_exponent + unit_exponent - extra), std::ldexp(eta, unit_exponent - extra), extra,
+            std::ldexp(eta, unit_exponent - extra - eta_exponent), eta_exponent};
 }
 
 // out = (H - s) in
@@ -105,8 +123,9 @@ double right_hand_side(const ComplexVector<Real>& phi, Real eta, const ComplexVe
     return accumulated_dot(b, b).real();
 }
 
-// The powers of two by which phi and then b were multiplied to bring them to unit scale;
-// the solution carries 2^(phi + b) and the spectral weight 2^(2 phi + b).
+// The powers of two by which phi and then b were multiplied to bring them to unit scale (b's
+// includes the exponent that eta left behind); the solution carries 2^(phi + b) and the
+// spectral weight 2^(2 phi + b).
 struct UnitScaling {
     int phi = 0, b = 0;
 };
@@ -115,17 +134,19 @@ struct UnitScaling {
 // where they were out of range; an exact power of two leaves the solve's steps as they were.
 // Where the shift dwarfs H, eta at the operator's scale may be tiny, and then b in range says
 // nothing of phi, whose product with the solution gives the weight: phi goes to unit scale first.
+// eta comes at unit size wherever it lies below the normal range at that scale.
 template <class Real>
 double scaled_right_hand_side(const ComplexVector<Real>& phi, const ShiftedOperator<Real>& op,
                               const ComplexVector<Real>& b, UnitScaling& scaling) {
     if (op.extra != 0) scaling.phi = rescale_to_unit(phi.data(), phi.extent(0));
-    const Real eta = op.eta;
+    scaling.b = -op.eta_exponent;
+    const Real eta = op.rhs_eta;
     double squares = right_hand_side(phi, eta, b);
     if (solvable_at_own_scale<Real>(squares)) return squares;
     scaling.phi += rescale_to_unit(phi.data(), phi.extent(0));
     squares = right_hand_side(phi, eta, b);
     if (solvable_at_own_scale<Real>(squares)) return squares;
-    scaling.b = rescale_to_unit(b.data(), b.extent(0));
+    scaling.b += rescale_to_unit(b.data(), b.extent(0));
     return accumulated_dot(b, b).real();
 }
 

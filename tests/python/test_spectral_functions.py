@@ -139,6 +139,42 @@ def test_correction_vector_at_extreme_frequencies_matches_the_exact_lehmann_sum(
     assert np.linalg.norm(x - expected) <= TOLERANCE[precision] * np.linalg.norm(expected) + tiny
 
 
+# (precision, a, omega, eta) for op_psi0 = a * ones(16) on the ring of four spins, E0 = -2: eta lies
+# below the normal range at the scale of the operator, beside a shift that dwarfs it or beside H
+# (the last row of each precision), although A(omega) is a normal number.
+ETA_FAR_BELOW_THE_SHIFT = [
+    ("_FP32", 1e10, 1e10, 1e-34),
+    ("_FP32", 1e10, 1e10, 1e-36),
+    ("_FP32", 1e15, -1e12, 1e-30),
+    ("_FP32", 1e18, 1e8, 1.4e-45),
+    ("_FP64", 2.5e99, 1e100, 1e-220),
+    ("_FP64", 2.5e149, 1e200, 1e-150),
+    ("_FP64", 1e300, 1e280, 5e-324),
+    ("_FP64", 1e160, -1e300, 1e-10),
+    ("_FP64", 1e100, 1e70, 1e-323),
+]
+
+
+@pytest.mark.parametrize("precision,a,omega,eta", ETA_FAR_BELOW_THE_SHIFT)
+def test_correction_vector_with_eta_far_below_the_shift_matches_the_exact_lehmann_sum(precision, a, omega, eta):
+    terms = dm.heisenberg_ring_terms(N)
+    h = hamiltonian(tv.SpinHalfBasis(N), cls("SpinHalfSite", precision)(), terms, precision)
+    energies, vectors = np.linalg.eigh(dm.stored_matrix(terms, dm.spin_half_ops(N), D, list(range(D))))
+    real = REAL[precision]
+    a, omega, eta = (float(real(value)) for value in (a, omega, eta))  # as the function receives them
+    x, value, iterations, converged = correction_vector(precision, h, np.full(D, a), -2.0, omega, eta=eta)
+    factors = exact_resolvent_factors(energies, -2.0, omega, eta)
+    amplitudes = vectors.conj().T @ np.ones(D)
+    weight = sum(Fraction(float(abs(c))) ** 2 * f for c, f in zip(amplitudes, factors)) * Fraction(a) ** 2 / Fraction(np.pi)
+    finfo = np.finfo(real)
+    assert float(finfo.tiny) <= weight <= float(finfo.max)
+    assert converged is True and 0 < iterations < 500
+    assert value == pytest.approx(float(weight), rel=16 * float(finfo.eps), abs=0)
+    expected = vectors @ np.array([complex(float(f * Fraction(a) * Fraction(c.real)), float(f * Fraction(a) * Fraction(c.imag)))
+                                   for c, f in zip(amplitudes, factors)])
+    assert np.linalg.norm(x - expected) <= 16 * float(finfo.eps) * np.linalg.norm(expected) + float(finfo.tiny)
+
+
 def test_correction_vector_at_an_extreme_frequency_keeps_the_zeros_of_eta_zero(suffix, excitation):
     h, _, _, _, e0, phi = excitation
     omega = 1e200 if suffix == "_FP64" else 3e38
