@@ -160,8 +160,9 @@ void bind_correction_vector_spectral(nb::module_& m, const std::string& space, c
          ", A(omega) = Re<op_psi0|x>/pi as a float, the number of steps taken (at most max_iter) and whether the "
          "residual fell below tol relative to eta |op_psi0|. E0, omega and eta are in the units of the couplings, "
          "of any size the precision holds: where E0 + omega or eta dwarfs H, so that their squares would leave "
-         "the range, the solve runs at the scale of the larger of them. An all-zero op_psi0 or eta = 0 gives "
-         "zeros, with 0 steps and converged True. ValueError for " + state_refusal_clause("op_psi0") +
+         "the range, the solve runs at the scale of the larger of them, and there A(omega) keeps the digits of the "
+         "precision wherever it is a normal number, however far eta lies below E0 + omega. An all-zero op_psi0 or "
+         "eta = 0 gives zeros, with 0 steps and converged True. ValueError for " + state_refusal_clause("op_psi0") +
          ", and for an E0, omega or eta that is NaN or infinite (after the rounding to the precision).")
             .c_str());
 }

@@ -3,6 +3,7 @@
 // The module functions of a precision set that are not solvers: the spectral function
 // of given coefficients, and the runtime's start and description, which do the same
 // in both sets since there is one runtime per process.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,13 @@
 
 namespace tarnvex::python {
 
+// An infinite eta beside a finite shift, or an infinite shift beside a finite eta, leaves the
+// limit 0; with both infinite the Lorentzian has no limit.
+template <class Real>
+void require_one_infinity(Real eta, Real shift_part, const std::string& name) {
+    if (std::isinf(eta) && std::isinf(shift_part)) throw std::invalid_argument("eta and " + name + " are both infinite");
+}
+
 template <class Real>
 Real spectral_function_binding(const RealArrayArgument<Real>& alphas, const RealArrayArgument<Real>& betas,
                                Real norm_phi0, Real omega, Real E0, Real eta) {
@@ -28,6 +36,8 @@ Real spectral_function_binding(const RealArrayArgument<Real>& alphas, const Real
     require_number_argument(eta, "eta");
     // Only their sum enters, and opposite infinities have none.
     require_number_argument(omega + E0, "omega + E0");
+    require_one_infinity(eta, omega, "omega");
+    require_one_infinity(eta, E0, "E0");
     return evaluate_spectral_function(alphas.elements(), betas.elements(), n, norm_phi0, omega, E0, eta);
 }
 
@@ -40,9 +50,10 @@ void bind_evaluate_spectral_function(nb::module_& m, const std::string& suffix) 
            "as a float, from the coefficients (alphas, betas, norm_phi0) that continued_fraction_coeffs_Serial" +
            suffix + " returns: alphas and betas numpy arrays of " + real_dtype<Real>() +
            ", betas one element shorter than alphas or as long (its last element then unused). omega, E0 and eta "
-           "are in the units of the couplings; call it once per omega. An infinite omega, E0 or eta gives the "
-           "limit 0. ValueError for betas of other lengths, for an omega, E0 or eta that is NaN, and for omega "
-           "and E0 infinite of opposite signs.")
+           "are in the units of the couplings; call it once per omega. An infinite omega, E0 or eta alone gives "
+           "the limit 0. ValueError for betas of other lengths, for an omega, E0 or eta that is NaN, for omega "
+           "and E0 infinite of opposite signs, and for an infinite eta together with an infinite omega or E0, "
+           "where the Lorentzian has no limit.")
               .c_str());
 }
 

@@ -38,7 +38,8 @@ constexpr const char* phase_refusal_clause =
 
 // ... and the functions taking a start state.
 inline std::string state_refusal_clause(const std::string& argument) {
-    return "a " + argument + " of another length than D, or one holding a NaN or an infinity (the message names "
+    const std::string article = argument.find_first_of("aeiou") == 0 ? "an " : "a ";
+    return article + argument + " of another length than D, or one holding a NaN or an infinity (the message names "
            "its first such position)";
 }
 

@@ -178,7 +178,8 @@ def test_a_shift_or_broadening_that_is_not_finite_is_refused_by_name(suffix, arg
 
 
 # (omega, E0, eta) whose limit A(omega) = 0 the continued fraction reaches (in double precision a
-# shift of 1e39 leaves a weight of order 1e-79), or the argument it refuses
+# shift of 1e39 leaves a weight of order 1e-79), or the refusal: an infinite eta beside an infinite
+# shift leaves the Lorentzian no limit
 SPECTRAL_ARGUMENTS = [
     ((NAN, 0.0, 0.1), "omega is not a number"),
     ((0.3, NAN, 0.1), "E0 is not a number"),
@@ -189,6 +190,10 @@ SPECTRAL_ARGUMENTS = [
     ((0.3, INF, 0.1), None),
     ((0.3, 0.0, INF), None),
     ((1e39, 0.0, 0.1), None),
+    ((INF, 0.0, INF), "eta and omega are both infinite"),
+    ((-INF, 0.0, -INF), "eta and omega are both infinite"),
+    ((INF, INF, INF), "eta and omega are both infinite"),
+    ((0.3, -INF, INF), "eta and E0 are both infinite"),
 ]
 
 
