@@ -3,7 +3,6 @@
 // The module functions of a precision set that are not solvers: the spectral function
 // of given coefficients, and the runtime's start and description, which do the same
 // in both sets since there is one runtime per process.
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -18,13 +17,6 @@
 
 namespace tarnvex::python {
 
-// An infinite eta beside a finite shift, or an infinite shift beside a finite eta, leaves the
-// limit 0; with both infinite the Lorentzian has no limit.
-template <class Real>
-void require_one_infinity(Real eta, Real shift_part, const std::string& name) {
-    if (std::isinf(eta) && std::isinf(shift_part)) throw std::invalid_argument("eta and " + name + " are both infinite");
-}
-
 template <class Real>
 Real spectral_function_binding(const RealArrayArgument<Real>& alphas, const RealArrayArgument<Real>& betas,
                                Real norm_phi0, Real omega, Real E0, Real eta) {
@@ -36,8 +28,10 @@ Real spectral_function_binding(const RealArrayArgument<Real>& alphas, const Real
     require_number_argument(eta, "eta");
     // Only their sum enters, and opposite infinities have none.
     require_number_argument(omega + E0, "omega + E0");
-    require_one_infinity(eta, omega, "omega");
-    require_one_infinity(eta, E0, "E0");
+    // An infinite eta beside a finite shift, or an infinite shift beside a finite eta, has the
+    // limit 0; with both infinite the Lorentzian has none.
+    require_not_both_infinite(eta, "eta", omega, "omega");
+    require_not_both_infinite(eta, "eta", E0, "E0");
     return evaluate_spectral_function(alphas.elements(), betas.elements(), n, norm_phi0, omega, E0, eta);
 }
 

@@ -20,4 +20,11 @@ void require_number_argument(Real value, const std::string& name) {
     if (std::isnan(value)) throw std::invalid_argument(name + " is not a number");
 }
 
+// For two arguments each of whose infinities has a limit, but not both together.
+template <class Real>
+void require_not_both_infinite(Real first, const std::string& first_name, Real second, const std::string& second_name) {
+    if (std::isinf(first) && std::isinf(second))
+        throw std::invalid_argument(first_name + " and " + second_name + " are both infinite");
+}
+
 }  // namespace tarnvex::python

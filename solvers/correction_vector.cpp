@@ -27,13 +27,16 @@ Kokkos::complex<Real> real_scalar(Real a) {
 // eta enters twice. Squared in the operator, it may underflow harmlessly beside the square of
 // the shift; as the factor of the right-hand side it must keep its digits, which it loses where
 // that scale takes it below the normal range (a shift that dwarfs eta, or eta below H). There
-// the right-hand side takes eta as rhs_eta times 2^eta_exponent, rhs_eta of unit size.
+// eta at that scale is kept as rhs_eta, of unit size, times 2^eta_exponent; elsewhere
+// eta_exponent is 0 and rhs_eta is eta at that scale itself.
 template <class Real>
 struct ShiftedOperator {
-    Real s = 0, eta = 0;
+    Real s = 0;
     int extra = 0;
     Real rhs_eta = 0;
     int eta_exponent = 0;
+
+    Real eta() const { return std::ldexp(rhs_eta, eta_exponent); }
 };
 
 // The binary exponent, relative to the scale of H, up to which the shift and eta are taken as
@@ -76,7 +79,7 @@ ShiftedOperator<Real> shifted_operator(Real E0, Real omega, Real eta, int unit_e
                                  scaled_exponent(eta, unit_exponent));
     const int extra = largest > largest_unscaled_shift_exponent<Real> ? largest : 0;
     const int eta_exponent = carried_eta_exponent(eta, unit_exponent - extra);
-    return {std::ldexp(shift, shift_exponent + unit_exponent - extra), std::ldexp(eta, unit_exponent - extra), extra,
+    return {std::ldexp(shift, shift_exponent + unit_exponent - extra), extra,
             std::ldexp(eta, unit_exponent - extra - eta_exponent), eta_exponent};
 }
 
@@ -160,7 +163,7 @@ CorrectionVectorResult<Real> correction_vector_at_unit_scale(const SerialHamilto
                                                              const ShiftedOperator<Real>& op, std::int32_t max_iter,
                                                              Real tol) {
     const int e = H.scale_exponent() - op.extra;
-    const Real eta = op.eta;
+    const Real eta = op.eta();
     constexpr Real eps = std::numeric_limits<Real>::epsilon();
     const std::uint64_t dim = H.dimension();
     if (dim == 0) return {};

@@ -96,11 +96,17 @@ def test_correction_vector_edge_cases(suffix, excitation):
         assert (x.tolist(), value, iterations, flag) == ([0j] * length, 0.0, 0, converged)
 
 
-def exact_resolvent_factors(energies, e0, omega, eta):
-    """eta / ((E_k - e0 - omega)^2 + eta^2) for each level, exact in rational arithmetic, where no
-    square leaves the range."""
+def exact_lehmann(energies, vectors, direction, magnitude, e0, omega, eta):
+    """A(omega), as a Fraction, and the correction vector for op_psi0 = magnitude * direction, in
+    rational arithmetic from the dense spectrum, where no square leaves the range."""
     shift, eta = Fraction(e0) + Fraction(omega), Fraction(eta)
-    return [eta / ((Fraction(e) - shift) ** 2 + eta**2) for e in energies]
+    factors = [eta / ((Fraction(e) - shift) ** 2 + eta**2) for e in energies]
+    amplitudes = vectors.conj().T @ direction
+    m = Fraction(magnitude)
+    weight = sum(Fraction(float(abs(c))) ** 2 * f for c, f in zip(amplitudes, factors)) * m**2 / Fraction(np.pi)
+    coefficients = [complex(float(f * m * Fraction(c.real)), float(f * m * Fraction(c.imag)))
+                    for c, f in zip(amplitudes, factors)]
+    return weight, vectors @ np.array(coefficients)
 
 
 # Shifts and broadenings whose squares leave the range although A(omega) is tiny or 0 and representable,
@@ -128,14 +134,10 @@ def test_correction_vector_at_extreme_frequencies_matches_the_exact_lehmann_sum(
     if precision == "_FP32":  # the arguments as the function receives them
         e0, omega, eta = (float(np.float32(value)) for value in (e0, omega, eta))
     x, value, iterations, converged = correction_vector(precision, h, scale * phi, e0, omega, eta=eta)
-    factors = exact_resolvent_factors(energies, e0, omega, eta)
-    amplitudes = vectors.conj().T @ phi
-    weights = [Fraction(float(abs(a))) ** 2 for a in amplitudes]
+    weight, expected = exact_lehmann(energies, vectors, phi, scale, e0, omega, eta)
     tiny = float(np.finfo(REAL[precision]).tiny)
     assert converged is True and 0 < iterations < 500
-    weight = float(sum(w * f for w, f in zip(weights, factors)) * Fraction(scale) ** 2) / np.pi
-    assert value == pytest.approx(weight, rel=TOLERANCE[precision], abs=tiny)
-    expected = vectors @ (np.array([float(f * Fraction(scale)) for f in factors]) * amplitudes)
+    assert value == pytest.approx(float(weight), rel=TOLERANCE[precision], abs=tiny)
     assert np.linalg.norm(x - expected) <= TOLERANCE[precision] * np.linalg.norm(expected) + tiny
 
 
@@ -163,15 +165,11 @@ def test_correction_vector_with_eta_far_below_the_shift_matches_the_exact_lehman
     real = REAL[precision]
     a, omega, eta = (float(real(value)) for value in (a, omega, eta))  # as the function receives them
     x, value, iterations, converged = correction_vector(precision, h, np.full(D, a), -2.0, omega, eta=eta)
-    factors = exact_resolvent_factors(energies, -2.0, omega, eta)
-    amplitudes = vectors.conj().T @ np.ones(D)
-    weight = sum(Fraction(float(abs(c))) ** 2 * f for c, f in zip(amplitudes, factors)) * Fraction(a) ** 2 / Fraction(np.pi)
+    weight, expected = exact_lehmann(energies, vectors, np.ones(D), a, -2.0, omega, eta)
     finfo = np.finfo(real)
     assert float(finfo.tiny) <= weight <= float(finfo.max)
     assert converged is True and 0 < iterations < 500
     assert value == pytest.approx(float(weight), rel=16 * float(finfo.eps), abs=0)
-    expected = vectors @ np.array([complex(float(f * Fraction(a) * Fraction(c.real)), float(f * Fraction(a) * Fraction(c.imag)))
-                                   for c, f in zip(amplitudes, factors)])
     assert np.linalg.norm(x - expected) <= 16 * float(finfo.eps) * np.linalg.norm(expected) + float(finfo.tiny)
 
 
